@@ -1,0 +1,93 @@
+# Front door: set-up, build, run, test, bench, serve, install. See README.md.
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+
+BUILD   := build
+CMAKE   := $(BUILD)/cmake
+PREFIX  ?= /usr/local
+DESTDIR ?=
+JOBS    ?= $(shell nproc)
+
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config nodejs npm libwebkitgtk-6.0-dev libgtk-4-dev \
+  libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
+  libx11-dev
+TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+UI_SOURCES := $(shell find ui -type f -not -name '*.test.ts' 2>/dev/null) vite.config.ts svelte.config.js tsconfig.json
+
+.PHONY: build run test test-host test-unit test-e2e test-window bench serve install deps clean
+
+# ---- set-up ----------------------------------------------------------------------------------
+
+# Installs only what is missing, once per change of the package list.
+$(BUILD)/.deps-%: Makefile
+	@mkdir -p $(BUILD)
+	@pkgs="$(if $(filter build,$*),$(BUILD_PACKAGES),$(TEST_PACKAGES))"; \
+	missing=$$(dpkg-query -W -f='$${Status} $${Package}\n' $$pkgs 2>/dev/null | awk '$$3 != "installed" {print $$4}'); \
+	for p in $$pkgs; do dpkg-query -W $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$(echo $$missing)" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+	@touch $@
+
+node_modules/.package-lock.json: package-lock.json
+	npm ci --no-audit --no-fund
+	@touch $@
+
+deps: $(BUILD)/.deps-build $(BUILD)/.deps-test node_modules/.package-lock.json
+
+# ---- build -----------------------------------------------------------------------------------
+
+$(BUILD)/ui/index.html: $(UI_SOURCES) node_modules/.package-lock.json
+	npx vite build --logLevel warn
+
+$(CMAKE)/gen/assets.stamp: $(BUILD)/ui/index.html ui/host/bridge.js tools/pack-assets.mjs
+	node tools/pack-assets.mjs $(BUILD)/ui ui/host/bridge.js $(CMAKE)/gen
+
+$(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build
+	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: $(BUILD)/.deps-build node_modules/.package-lock.json $(CMAKE)/build.ninja $(CMAKE)/gen/assets.stamp
+	cmake --build $(CMAKE) -j $(JOBS)
+
+run: build
+	./$(BUILD)/larkpage
+
+# ---- tests -----------------------------------------------------------------------------------
+
+test: $(BUILD)/.deps-test build
+	$(MAKE) --no-print-directory test-host test-unit test-e2e test-window
+
+test-host: build
+	ctest --test-dir $(CMAKE) --output-on-failure -j $(JOBS)
+
+test-unit: node_modules/.package-lock.json
+	npx tsc --noEmit -p .
+	npx vitest run
+
+test-e2e: build
+	npx vitest run --config tests/e2e/vitest.config.ts
+
+test-window: build
+	bash tests/window/run.sh
+
+bench: $(BUILD)/.deps-test build
+	bash bench/run.sh
+
+serve: build
+	./$(BUILD)/larkpage-testhost $(ARGS)
+
+# ---- install ---------------------------------------------------------------------------------
+
+install: build
+	install -Dm755 $(BUILD)/larkpage $(DESTDIR)$(PREFIX)/bin/larkpage
+	install -Dm644 data/com.cobaltreedhq.writer.desktop $(DESTDIR)$(PREFIX)/share/applications/com.cobaltreedhq.writer.desktop
+	for s in 16 24 32 48 64 256; do \
+	  install -Dm644 data/icons/hicolor/$${s}x$${s}/apps/com.cobaltreedhq.writer.png \
+	    $(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/com.cobaltreedhq.writer.png; \
+	done
+
+clean:
+	rm -rf $(BUILD)

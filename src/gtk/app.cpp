@@ -1,0 +1,239 @@
+// The window, its web view, the two URI schemes, the message channel and the save dialog.
+#include "app.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "gobject.h"
+
+namespace larkpage::gtk {
+namespace {
+
+constexpr char kPageScheme[] = "larkpage";
+constexpr char kPageOrigin[] = "larkpage://localhost";
+constexpr char kBridgeScheme[] = "ipc";
+constexpr char kBridgeOrigin[] = "ipc://localhost";
+constexpr char kBridgeEndpoint[] = "ipc://localhost/";
+constexpr char kChannel[] = "larkpage";
+constexpr char kOsName[] = "linux";
+constexpr int kWidth = 1320, kHeight = 860, kMinWidth = 900, kMinHeight = 600;
+
+HttpRequest to_request(WebKitURISchemeRequest* request) {
+  HttpRequest out;
+  if (const char* method = webkit_uri_scheme_request_get_http_method(request)) out.method = method;
+  out.url = webkit_uri_scheme_request_get_uri(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer data) {
+          static_cast<Headers*>(data)->emplace_back(name, value);
+        },
+        &out.headers);
+  }
+  // The body stream is readable only inside the scheme callback, so read it whole here.
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    char chunk[64 * 1024];
+    gssize n;
+    while ((n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+      out.body.append(chunk, static_cast<size_t>(n));
+    }
+    g_object_unref(body);
+  }
+  return out;
+}
+
+std::string header(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers) {
+    if (g_ascii_strcasecmp(k.c_str(), std::string(name).c_str()) == 0) return v;
+  }
+  return {};
+}
+
+void finish(WebKitURISchemeRequest* request, HttpResponse response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
+  g_bytes_unref(bytes);
+
+  auto reply = adopt(webkit_uri_scheme_response_new(stream.get(), length));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    // NOTE: the content type must be set both ways: the header alone is not used for loading,
+    // the setter alone does not show as a header to the page.
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(reply.get(), value.c_str());
+    }
+  }
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
+}
+
+// "scheme://host" of a URI, the origin the page runs under.
+std::string origin_of(const char* uri) {
+  if (uri == nullptr) return {};
+  std::string_view s(uri);
+  const auto scheme_end = s.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  const auto host_end = s.find('/', scheme_end + 3);
+  return std::string(s.substr(0, host_end));
+}
+
+class Program final : public Platform {
+ public:
+  Program(const AppOptions& options, const std::string& key)
+      : options_(options),
+        assets_(*options.assets, kBridgeOrigin, kPageOrigin),
+        bridge_(BridgeConfig{key, kPageOrigin, app_data_dir()}, *this),
+        script_(bridge_script(*options.assets, key, kBridgeEndpoint, kOsName)) {}
+
+  void activate(GtkApplication* app) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    register_scheme(context, kPageScheme, &Program::serve_page);
+    register_scheme(context, kBridgeScheme, &Program::serve_bridge);
+
+    const std::string data = webview_data_dir().string();
+    const std::string cache = (webview_data_dir() / "cache").string();
+    auto session = adopt(webkit_network_session_new(data.c_str(), cache.c_str()));
+
+    auto content = adopt(webkit_user_content_manager_new());
+    auto script = adopt(webkit_user_script_new(
+        script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
+    g_signal_connect(content.get(), (std::string("script-message-received::") + kChannel).c_str(),
+                     G_CALLBACK(&Program::on_message), this);
+    webkit_user_content_manager_register_script_message_handler(content.get(), kChannel, nullptr);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                         "network-session", session.get(),
+                                         "user-content-manager", content.get(), nullptr));
+
+    window_ = GTK_WINDOW(gtk_application_window_new(app));
+    gtk_window_set_title(window_, kProductName.data());
+    gtk_window_set_icon_name(window_, kAppId.data());
+    gtk_window_set_default_size(window_, kWidth, kHeight);
+    gtk_widget_set_size_request(GTK_WIDGET(window_), kMinWidth, kMinHeight);
+    gtk_window_set_child(window_, GTK_WIDGET(view_));
+
+    const std::string uri = std::string(kPageOrigin) + "/" + options_.page;
+    webkit_web_view_load_uri(view_, uri.c_str());
+    gtk_window_present(window_);
+  }
+
+  void show_save_dialog(SaveDialogRequest request, SaveDialogAnswer answer) override {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        request.title ? request.title->c_str() : nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE,
+        nullptr, nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    if (request.default_path) {
+      const std::filesystem::path suggested(*request.default_path);
+      if (suggested.has_parent_path() && suggested.is_absolute()) {
+        auto folder = adopt(g_file_new_for_path(suggested.parent_path().c_str()));
+        gtk_file_chooser_set_current_folder(chooser, folder.get(), nullptr);
+      }
+      gtk_file_chooser_set_current_name(chooser, suggested.filename().c_str());
+    }
+    for (const auto& [name, extensions] : request.filters) {
+      auto filter = adopt(gtk_file_filter_new());
+      gtk_file_filter_set_name(filter.get(), name.c_str());
+      for (const auto& ext : extensions) gtk_file_filter_add_suffix(filter.get(), ext.c_str());
+      gtk_file_chooser_add_filter(chooser, filter.get());
+    }
+    auto* pending = new SaveDialogAnswer(std::move(answer));
+    g_signal_connect(dialog, "response", G_CALLBACK(&Program::on_dialog_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  }
+
+ private:
+  void register_scheme(WebKitWebContext* context, const char* scheme,
+                       WebKitURISchemeRequestCallback callback) {
+    webkit_web_context_register_uri_scheme(context, scheme, callback, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+
+  static void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    finish(request, self->assets_.serve(webkit_uri_scheme_request_get_uri(request)));
+  }
+
+  static void serve_bridge(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    HttpRequest http = to_request(request);
+    if (self->options_.on_request) self->options_.on_request(http.url);
+    // The origin is what the web view says the page is, never a claim in the body.
+    Caller caller{header(http.headers, "Origin"), std::string(kWindowLabel)};
+    if (webkit_uri_scheme_request_get_web_view(request) != self->view_) caller.window_label.clear();
+    auto pending = std::shared_ptr<WebKitURISchemeRequest>(
+        WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
+    self->bridge_.handle_http(http, caller, [pending](HttpResponse response) {
+      finish(pending.get(), std::move(response));
+    });
+  }
+
+  static void on_message(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    GString text(jsc_value_to_string(value));
+    if (self->options_.on_request) self->options_.on_request("message");
+    Caller caller{origin_of(webkit_web_view_get_uri(self->view_)), std::string(kWindowLabel)};
+    WebKitWebView* view = self->view_;
+    self->bridge_.handle_message(text.get(), caller, [view](std::string script) {
+      webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+  }
+
+  static void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
+    std::unique_ptr<SaveDialogAnswer> answer(static_cast<SaveDialogAnswer*>(data));
+    std::optional<std::filesystem::path> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+      auto file = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+      if (file) {
+        GString path(g_file_get_path(file.get()));
+        if (path) chosen = std::filesystem::path(path.get());
+      }
+    }
+    // Escape answers GTK_RESPONSE_DELETE_EVENT rather than CANCEL: everything else is a cancel.
+    (*answer)(chosen);
+    g_object_unref(dialog);
+  }
+
+  const AppOptions& options_;
+  AssetServer assets_;
+  Bridge bridge_;
+  std::string script_;
+  GtkWindow* window_ = nullptr;    // owned by the application
+  WebKitWebView* view_ = nullptr;  // owned by the window
+};
+
+}  // namespace
+
+int run_app(const AppOptions& options) {
+  if (!gtk_init_check()) {
+    const char* display = g_getenv("DISPLAY");
+    std::fprintf(stderr, "error while running Larkpage: cannot open display %s\n",
+                 display ? display : "(unset)");
+    return 101;
+  }
+  auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
+  Program program(options, make_invoke_key());
+  g_signal_connect(app.get(), "activate",
+                   G_CALLBACK(+[](GtkApplication* a, gpointer data) {
+                     static_cast<Program*>(data)->activate(a);
+                   }),
+                   &program);
+  return g_application_run(G_APPLICATION(app.get()), 0, nullptr);
+}
+
+}  // namespace larkpage::gtk

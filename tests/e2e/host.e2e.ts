@@ -1,0 +1,152 @@
+// The page under the delivered policy, and the bridge between it and the test host.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser } from 'playwright-core';
+import { launchBrowser, openApp, startHost, type TestHost } from './harness';
+
+let browser: Browser;
+let host: TestHost;
+
+beforeAll(async () => {
+  [browser, host] = await Promise.all([launchBrowser(), startHost()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+const appData = () => join(host.data);
+
+describe('delivery', () => {
+  test('the document comes with the policy and the loading screen shows', async () => {
+    const { context, page } = await openApp(browser, host);
+    const response = await page.request.get(host.url);
+    const policy = response.headers()['content-security-policy'];
+    expect(policy).toMatch(/script-src 'self'( 'sha256-[A-Za-z0-9+/]+=*'){4}(;|$)/);
+    expect(policy).toContain(`connect-src 'self' ipc: ${host.origin}`);
+    await expect.poll(() => page.getByText('Opening your project…').isVisible()).toBe(true);
+    expect(await page.getByText('Larkpage', { exact: true }).isVisible()).toBe(true);
+    await context.close();
+  });
+
+  test('outside addresses are refused for fetch and images; data URLs load', async () => {
+    const { context, page } = await openApp(browser, host);
+    const result = await page.evaluate(async () => {
+      const violations: string[] = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
+      const fetched = await fetch('http://example.com/').then(
+        () => 'loaded',
+        () => 'refused',
+      );
+      const image = (src: string) =>
+        new Promise<string>((done) => {
+          const img = new Image();
+          img.onload = () => done('loaded');
+          img.onerror = () => done('refused');
+          img.src = src;
+        });
+      const outside = await image('http://example.com/a.png');
+      const inline = await image(
+        'data:image/gif;base64,R0lGODlhAQABAAAAACH5BAEKAAEALAAAAAABAAEAAAICTAEAOw==',
+      );
+      await new Promise((r) => setTimeout(r, 50));
+      return { fetched, outside, inline, violations };
+    });
+    expect(result).toEqual({
+      fetched: 'refused',
+      outside: 'refused',
+      inline: 'loaded',
+      violations: expect.arrayContaining(['connect-src', 'img-src']),
+    });
+    await context.close();
+  });
+
+  test('the four families load from the asset table', async () => {
+    const { context, page } = await openApp(browser, host);
+    const loaded = await page.evaluate(async () => {
+      const faces = [
+        '400 16px Newsreader',
+        'italic 400 16px Newsreader',
+        '600 16px "Hanken Grotesk"',
+        '400 16px "JetBrains Mono"',
+        '400 16px "Courier Prime"',
+      ];
+      return Promise.all(faces.map(async (f) => (await document.fonts.load(f, 'Aá')).length > 0));
+    });
+    expect(loaded).toEqual([true, true, true, true, true]);
+    await context.close();
+  });
+});
+
+describe('bridge', () => {
+  test('the start opens the disk store: the project folders exist', async () => {
+    const { context } = await openApp(browser, host);
+    await expect.poll(() => existsSync(join(appData(), 'projects/main/snaps'))).toBe(true);
+    expect(existsSync(join(appData(), 'projects/main/docs'))).toBe(true);
+    await context.close();
+  });
+
+  test('each file request round-trips', async () => {
+    const { context, page } = await openApp(browser, host);
+    const steps = await page.evaluate(async () => {
+      const b = window.__larkpage!;
+      const o = { baseDir: 14 };
+      const bytes = (s: string) => new TextEncoder().encode(s);
+      const write = (path: string, text: string) =>
+        b.invoke('plugin:fs|write_text_file', bytes(text), {
+          headers: { path: encodeURIComponent(path), options: JSON.stringify(o) },
+        });
+      const read = async (path: string) =>
+        new TextDecoder().decode((await b.invoke('plugin:fs|read_text_file', { path, options: o })) as ArrayBuffer);
+      const out: unknown[] = [];
+      out.push(await b.invoke('plugin:fs|mkdir', { path: 'rt/a/b', options: { ...o, recursive: true } }));
+      await write('rt/a/b/one.json', '{"html":"é — ü"}');
+      out.push(await read('rt/a/b/one.json'));
+      out.push(await b.invoke('plugin:fs|exists', { path: 'rt/a/b/one.json', options: o }));
+      out.push(await b.invoke('plugin:fs|rename', {
+        oldPath: 'rt/a/b/one.json',
+        newPath: 'rt/a/two.json',
+        options: { oldPathBaseDir: 14, newPathBaseDir: 14 },
+      }));
+      out.push(await b.invoke('plugin:fs|exists', { path: 'rt/a/b/one.json', options: o }));
+      out.push(await b.invoke('plugin:fs|remove', { path: 'rt/a/b', options: o }));
+      out.push(await b.invoke('plugin:fs|read_text_file', { path: 'rt/missing', options: o }).catch((e) => `error: ${e}`));
+      out.push(await b.invoke('plugin:opener|open_url', { url: 'https://example.com' }).catch((e) => `error: ${e}`));
+      return out;
+    });
+    expect(steps[0]).toBeNull();
+    expect(steps[1]).toBe('{"html":"é — ü"}');
+    expect(steps.slice(2, 6)).toEqual([true, null, false, null]);
+    expect(steps[6]).toMatch(/^error: failed to open file at path: .*rt\/missing with error: /);
+    expect(steps[7]).toBe('error: Command plugin:opener|open_url not allowed by ACL');
+    expect(readFileSync(join(appData(), 'rt/a/two.json'), 'utf8')).toBe('{"html":"é — ü"}');
+    expect(existsSync(join(appData(), 'rt/a/b'))).toBe(false);
+    await context.close();
+  });
+
+  test('after a refused POST the rest of the page talks over the message channel', async () => {
+    const { context, page } = await openApp(browser, host);
+    await page.waitForLoadState('networkidle');
+    let posts = 0;
+    await context.route('**/ipc/**', (route) => {
+      posts++;
+      return route.abort();
+    });
+    const answers = await page.evaluate(async () => {
+      const b = window.__larkpage!;
+      const o = { baseDir: 14 };
+      const first = await b.invoke('plugin:fs|exists', { path: 'projects/main/docs', options: o });
+      await b.invoke('plugin:fs|write_text_file', new TextEncoder().encode('über'), {
+        headers: { path: encodeURIComponent('channel.txt'), options: JSON.stringify(o) },
+      });
+      const back = await b.invoke('plugin:fs|read_text_file', { path: 'channel.txt', options: o });
+      const refused = await b.invoke('plugin:fs|exists', { path: '/etc/passwd' }).catch((e) => String(e));
+      return { first, back: new TextDecoder().decode(new Uint8Array(back as number[])), refused };
+    });
+    expect(answers).toEqual({ first: true, back: 'über', refused: 'forbidden path: /etc/passwd' });
+    expect(posts).toBe(1);
+    expect(readFileSync(join(appData(), 'channel.txt'), 'utf8')).toBe('über');
+    await context.close();
+  });
+});

@@ -1,0 +1,206 @@
+// Loopback test host: serves the app origin and the bridge from the host core exactly like the
+// program, on 127.0.0.1 only, with control endpoints for browser tests. See README.
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "host.h"
+
+namespace {
+
+using larkpage::HttpRequest;
+using larkpage::HttpResponse;
+using nlohmann::json;
+
+// The save dialog, answered by the test: each answer is queued before the page asks.
+class TestPlatform final : public larkpage::Platform {
+ public:
+  void show_save_dialog(larkpage::SaveDialogRequest request,
+                        larkpage::SaveDialogAnswer answer) override {
+    json filters = json::array();
+    for (const auto& [name, exts] : request.filters) filters.push_back({{"name", name}, {"extensions", exts}});
+    last_request = {{"title", request.title ? json(*request.title) : json(nullptr)},
+                    {"defaultPath", request.default_path ? json(*request.default_path) : json(nullptr)},
+                    {"filters", filters}};
+    std::optional<std::filesystem::path> chosen;
+    if (!answers.empty()) {
+      chosen = answers.front();
+      answers.pop_front();
+    }
+    answer(chosen);  // no answer queued: the user cancelled
+  }
+
+  std::deque<std::optional<std::filesystem::path>> answers;
+  json last_request = nullptr;
+};
+
+// Writes fail while this many remain (negative: until switched off), like a full disk would.
+struct WriteFailures {
+  int remaining = 0;
+  bool take() {
+    if (remaining == 0) return false;
+    if (remaining > 0) --remaining;
+    return true;
+  }
+};
+
+std::string make_temp_dir() {
+  std::string path = (std::filesystem::temp_directory_path() / "larkpage-testhost-XXXXXX").string();
+  if (mkdtemp(path.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return path;
+}
+
+HttpRequest to_core(const httplib::Request& req, const std::string& origin) {
+  HttpRequest out;
+  out.method = req.method;
+  out.url = origin + req.target;
+  for (const auto& [k, v] : req.headers) out.headers.emplace_back(k, v);
+  out.body = req.body;
+  return out;
+}
+
+void to_httplib(const HttpResponse& in, httplib::Response& res) {
+  res.status = in.status;
+  std::string type = "application/octet-stream";
+  for (const auto& [k, v] : in.headers) {
+    if (strcasecmp(k.c_str(), "Content-Type") == 0) type = v;
+    else res.set_header(k, v);
+  }
+  res.set_content(in.body, type);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string data;
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--data" && i + 1 < argc) data = argv[++i];
+    else if (arg == "--port" && i + 1 < argc) port = std::stoi(argv[++i]);
+    else {
+      std::cerr << "usage: larkpage-testhost [--data DIR] [--port N]\n";
+      return 2;
+    }
+  }
+  if (data.empty()) data = make_temp_dir();
+  data = std::filesystem::absolute(data).string();
+
+  httplib::Server server;
+  const char* host = "127.0.0.1";
+  if (port == 0) port = server.bind_to_any_port(host);
+  else if (!server.bind_to_port(host, port)) port = -1;
+  if (port < 0) {
+    std::cerr << "larkpage-testhost: cannot listen on " << host << "\n";
+    return 1;
+  }
+  const std::string origin = "http://" + std::string(host) + ":" + std::to_string(port);
+  const std::string endpoint = origin + "/ipc/";
+
+  const larkpage::AssetTable& table = larkpage::embedded_assets();
+  const larkpage::AssetServer assets(table, origin, origin);
+  const std::string key = larkpage::make_invoke_key();
+  const std::string script = larkpage::bridge_script(table, key, endpoint, "linux");
+
+  // The bridge and the platform belong to one thread in the program; here a lock stands in.
+  std::mutex lock;
+  TestPlatform platform;
+  WriteFailures failures;
+  larkpage::Bridge bridge({key, origin, data}, platform);
+
+  // Answers as the bridge does when a write is refused by the disk.
+  auto injected_failure = [&](const std::string& command) {
+    HttpResponse r;
+    r.headers = {{"Content-Type", "text/plain"},
+                 {"Larkpage-Status", "error"},
+                 {"Access-Control-Allow-Origin", origin},
+                 {"Access-Control-Expose-Headers", "Larkpage-Status"}};
+    r.body = "failed to write bytes to file at path: " + command + " with error: injected failure";
+    return r;
+  };
+
+  auto serve_bridge = [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string command = req.matches.size() > 1 ? std::string(req.matches[1]) : "";
+    HttpResponse answer;
+    bool answered = false;
+    std::condition_variable done;
+    std::unique_lock guard(lock);
+    if (req.method == "POST" && (command.find("write_text_file") != std::string::npos ||
+                                 command.find("rename") != std::string::npos) && failures.take()) {
+      to_httplib(injected_failure(req.get_header_value("path")), res);
+      return;
+    }
+    larkpage::Caller caller{req.get_header_value("Origin"), "main"};
+    bridge.handle_http(to_core(req, origin), caller, [&](HttpResponse r) {
+      answer = std::move(r);
+      answered = true;
+      done.notify_one();
+    });
+    done.wait(guard, [&] { return answered; });
+    to_httplib(answer, res);
+  };
+  server.Post(R"(/ipc/(.*))", serve_bridge);
+  server.Options(R"(/ipc/(.*))", serve_bridge);
+
+  // The message channel: a browser test forwards what the page posted and evaluates the reply.
+  server.Post("/__channel", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard guard(lock);
+    std::string reply;
+    bridge.handle_message(req.body, {origin, "main"}, [&](std::string s) { reply = std::move(s); });
+    res.set_content(reply, "text/javascript");
+  });
+
+  server.Get("/__bridge.js", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(script, "text/javascript");
+  });
+
+  // Control: {"answer": "/abs/path"} or {"answer": null} queues the next save-dialog answer.
+  server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard guard(lock);
+    const json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("answer")) {
+      res.status = 400;
+      return;
+    }
+    const json& a = body["answer"];
+    platform.answers.push_back(a.is_string() ? std::optional<std::filesystem::path>(a.get<std::string>())
+                                             : std::nullopt);
+    res.set_content("{}", "application/json");
+  });
+  server.Get("/__test/dialog", [&](const httplib::Request&, httplib::Response& res) {
+    std::lock_guard guard(lock);
+    res.set_content(platform.last_request.dump(), "application/json");
+  });
+  // Control: {"count": N} makes the next N writes fail (-1: all until {"count": 0}).
+  server.Post("/__test/fail-writes", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard guard(lock);
+    const json body = json::parse(req.body, nullptr, false);
+    failures.remaining = body.is_object() ? body.value("count", 0) : 0;
+    res.set_content("{}", "application/json");
+  });
+  server.Get("/__test/info", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(json{{"data", data}, {"origin", origin}}.dump(), "application/json");
+  });
+
+  server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    to_httplib(assets.serve(origin + req.target), res);
+  });
+
+  std::cout << "interface " << origin << "/\n"
+            << "bridge-script " << origin << "/__bridge.js\n"
+            << "data " << data << "\n"
+            << std::flush;
+  return server.listen_after_bind() ? 0 : 1;
+}

@@ -1,0 +1,121 @@
+// Placed by the host in every page before the page's own scripts; not subject to the page's policy.
+// It defines the message channel `ipc` and the bridge object `__larkpage`. The host fills in the
+// three quoted placeholders below.
+(() => {
+  'use strict';
+  const KEY = "__LARKPAGE_KEY__";
+  const ENDPOINT = "__LARKPAGE_ENDPOINT__";
+  const OS = "__LARKPAGE_OS__";
+  const CHANNEL = 'larkpage';
+
+  const freeze = Object.freeze;
+  const define = (name, value) =>
+    Object.defineProperty(window, name, { value: freeze(value), writable: false, configurable: false });
+
+  define('ipc', {
+    postMessage(text) {
+      const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[CHANNEL];
+      if (!handler) throw new Error('the message channel is not available');
+      handler.postMessage(String(text));
+    },
+  });
+
+  const callbacks = new Map();
+
+  function randomId() {
+    const word = new Uint32Array(1);
+    do crypto.getRandomValues(word);
+    while (callbacks.has(word[0]));
+    return word[0];
+  }
+
+  function transformCallback(fn, once = false) {
+    const id = randomId();
+    callbacks.set(id, (value) => {
+      if (once) callbacks.delete(id);
+      if (fn) fn(value);
+    });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  function runCallback(id, value) {
+    const fn = callbacks.get(id);
+    if (fn) fn(value);
+    else console.warn(`[larkpage] no callback ${id}: the page was reloaded while a request was in flight`);
+  }
+
+  // After one refused POST the page uses the message channel for the rest of its life.
+  let postFailed = false;
+
+  async function readValue(response) {
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+    if (type === 'application/json') return response.json();
+    if (type === 'text/plain') return response.text();
+    return response.arrayBuffer();
+  }
+
+  function sendOverChannel(cmd, callback, error, payload, options) {
+    const body = payload instanceof Uint8Array || payload instanceof ArrayBuffer
+      ? Array.from(payload instanceof ArrayBuffer ? new Uint8Array(payload) : payload)
+      : payload;
+    window.ipc.postMessage(JSON.stringify({ cmd, callback, error, payload: body, options, key: KEY }));
+  }
+
+  async function send(cmd, callback, error, payload, options) {
+    if (!postFailed) {
+      const raw = payload instanceof Uint8Array || payload instanceof ArrayBuffer;
+      const headers = {
+        'Content-Type': raw ? 'application/octet-stream' : 'application/json',
+        'Larkpage-Invoke-Key': KEY,
+        'Larkpage-Callback': String(callback),
+        'Larkpage-Error': String(error),
+        ...((options && options.headers) || {}),
+      };
+      let response;
+      try {
+        response = await fetch(ENDPOINT + encodeURIComponent(cmd), {
+          method: 'POST',
+          body: raw ? payload : JSON.stringify(payload === undefined ? {} : payload),
+          headers,
+        });
+      } catch (e) {
+        console.warn('[larkpage] the request transport failed; using the message channel', e);
+        postFailed = true;
+      }
+      if (response) {
+        const status = response.headers.get('Larkpage-Status');
+        const value = await readValue(response);
+        runCallback(status === 'ok' ? callback : error, value);
+        return;
+      }
+    }
+    sendOverChannel(cmd, callback, error, payload, options);
+  }
+
+  function invoke(cmd, payload = {}, options = {}) {
+    return new Promise((resolve, reject) => {
+      const callback = transformCallback((value) => {
+        resolve(value);
+        unregisterCallback(error);
+      }, true);
+      const error = transformCallback((value) => {
+        reject(value);
+        unregisterCallback(callback);
+      }, true);
+      send(cmd, callback, error, payload, options).catch((e) => runCallback(error, String(e)));
+    });
+  }
+
+  define('__larkpage', {
+    invoke,
+    transformCallback,
+    runCallback,
+    unregisterCallback,
+    os: OS,
+    metadata: freeze({ currentWindow: freeze({ label: 'main' }), currentWebview: freeze({ label: 'main' }) }),
+  });
+})();
