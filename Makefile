@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
 
-BUILD   := build
+BUILD   ?= build
 CMAKE   := $(BUILD)/cmake
 PREFIX  ?= /usr/local
 DESTDIR ?=
@@ -41,19 +41,19 @@ deps: $(BUILD)/.deps-build $(BUILD)/.deps-test node_modules/.package-lock.json
 # ---- build -----------------------------------------------------------------------------------
 
 $(BUILD)/ui/index.html: $(UI_SOURCES) node_modules/.package-lock.json
-	npx vite build --logLevel warn
+	npx vite build --logLevel warn --outDir $(abspath $(BUILD))/ui
 
 $(CMAKE)/gen/assets.stamp: $(BUILD)/ui/index.html ui/host/bridge.js tools/pack-assets.mjs
 	node tools/pack-assets.mjs $(BUILD)/ui ui/host/bridge.js $(CMAKE)/gen
 
 $(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build
-	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKPAGE_OUT=$(abspath $(BUILD))
 
 build: $(BUILD)/.deps-build node_modules/.package-lock.json $(CMAKE)/build.ninja $(CMAKE)/gen/assets.stamp
 	cmake --build $(CMAKE) -j $(JOBS)
 
 run: build
-	./$(BUILD)/larkpage
+	$(BUILD)/larkpage
 
 # ---- tests -----------------------------------------------------------------------------------
 
@@ -68,7 +68,7 @@ test-unit: node_modules/.package-lock.json
 	npx vitest run
 
 test-e2e: build
-	npx vitest run --config tests/e2e/vitest.config.ts
+	LARKPAGE_BUILD=$(abspath $(BUILD)) npx vitest run --config tests/e2e/vitest.config.ts
 
 test-window: build
 	bash tests/window/run.sh
@@ -77,7 +77,7 @@ bench: $(BUILD)/.deps-test build
 	bash bench/run.sh
 
 serve: build
-	./$(BUILD)/larkpage-testhost $(ARGS)
+	$(BUILD)/larkpage-testhost $(ARGS)
 
 # ---- install ---------------------------------------------------------------------------------
 

@@ -1,11 +1,12 @@
 import { defineConfig } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
+import { resolve } from 'node:path';
 
 // The interface is built into build/ui and packed into the executable from there.
 export default defineConfig({
   root: 'ui',
   base: './',
-  plugins: [svelte()],
+  plugins: [svelte({ configFile: resolve('svelte.config.js') })],
   build: {
     outDir: '../build/ui',
     emptyOutDir: true,
@@ -18,6 +19,8 @@ export default defineConfig({
         entryFileNames: 'assets/index-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
+        // The bridge client is its own chunk, shared by the fs and dialog wrappers.
+        manualChunks: (id: string) => (id.endsWith('/ui/host/core.ts') ? 'core' : undefined),
       },
     },
   },

@@ -6,9 +6,11 @@ import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
 const root = resolve(import.meta.dirname, '../..');
+/** The build folder to test (LARKPAGE_BUILD, as `make test-e2e BUILD=…` sets it). */
+const build = process.env.LARKPAGE_BUILD ?? join(root, 'build');
 
 /** Where screenshots and other artifacts of the browser tests are kept. */
-export const artifacts = join(root, 'build/artifacts');
+export const artifacts = join(build, 'artifacts');
 
 /** A running test host. */
 export interface TestHost {
@@ -27,10 +29,10 @@ export interface TestHost {
   stop(): Promise<void>;
 }
 
-/** Starts the test host (build/larkpage-testhost) on a fresh temporary data folder unless given one. */
+/** Starts the test host (larkpage-testhost of the build folder) on a fresh temporary data folder unless given one. */
 export async function startHost(options: { data?: string } = {}): Promise<TestHost> {
   const args = options.data ? ['--data', options.data] : [];
-  const child: ChildProcess = spawn(join(root, 'build/larkpage-testhost'), args, {
+  const child: ChildProcess = spawn(join(build, 'larkpage-testhost'), args, {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const lines = createInterface({ input: child.stdout! });

@@ -11,7 +11,8 @@ test('requests made before the bridge exists wait for it and go out in order', a
   vi.useFakeTimers();
   const win: { __larkpage?: HostBridge } = {};
   vi.stubGlobal('window', win);
-  const { invoke, inHost } = await import('./core');
+  const { invoke } = await import('./core');
+  const { inHost } = await import('./detect');
   expect(inHost()).toBe(false);
 
   const sent: string[] = [];

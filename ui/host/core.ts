@@ -10,18 +10,9 @@ export interface HostBridge {
   readonly os: string;
 }
 
-declare global {
-  interface Window {
-    __larkpage?: HostBridge;
-  }
-}
+import './detect';
 
 const POLL_MS = 50;
-
-/** True when the page runs inside the desktop host (the bridge object was placed before it). */
-export function inHost(): boolean {
-  return typeof window !== 'undefined' && window.__larkpage !== undefined;
-}
 
 let waiting: Promise<HostBridge> | null = null;
 

@@ -1,5 +1,5 @@
 /** Start-up: opens the project store. */
-import { inHost } from '../host/core';
+import { inHost } from '../host/detect';
 
 const BASE = { baseDir: 14 as const };
 

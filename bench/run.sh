@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# make bench: every figure with its budget and whether it holds. Exits non-zero on a miss.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+cmake=$root/build/cmake
+misses=0
+
+# figure NAME VALUE BUDGET UNIT [le|info]
+figure() {
+  local name=$1 value=$2 budget=$3 unit=$4 mode=${5:-le} verdict
+  if [ "$mode" = info ]; then verdict="(measured)"
+  elif awk -v v="$value" -v b="$budget" 'BEGIN { exit !(v <= b) }'; then verdict=holds
+  else verdict=MISSES; misses=$((misses + 1)); fi
+  printf '%-44s %12s %-4s budget %8s  %s\n' "$name" "$value" "$unit" "$budget" "$verdict"
+}
+
+cmake --build "$cmake" --target serve_bench window_bench xclose >/dev/null
+
+size=$(stat -c %s build/larkpage)
+figure "executable with its assets" "$(awk -v s="$size" 'BEGIN { printf "%.2f", s / 1048576 }')" 4 MB
+
+read -r _ serve_ms _ < <("$cmake/serve_bench")
+figure "serve the main script (decompress, answer)" "$serve_ms" 5 ms
+
+# The real program under Xvfb: start-up five times, the bridge and memory from the last run.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache \
+  XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export cmake home
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
+  result=$XDG_DATA_HOME/com.cobaltreedhq.writer/bench/result.json
+  for run in 1 2 3 4 5; do
+    rm -f "$result"
+    "$cmake/window_bench" bench/window-bench.js > "$home/out" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 300); do [ -s "$result" ] && break; sleep 0.1; done
+    start=$(awk "/process_start_epoch_ms/ {print \$2}" "$home/out")
+    node -e "const r = require(process.argv[1]); console.log((r.dcl_epoch_ms - process.argv[2]).toFixed(0))" "$result" "$start" >> "$home/startup"
+    if [ $run = 5 ]; then
+      cp "$result" "$home/bridge.json"
+      sleep 1
+      : > "$home/memory"
+      for p in $pid $(pgrep -P $pid); do
+        name=$(cat /proc/$p/comm)
+        awk -v n="$name" "/^Rss:/ {r=\$2} /^Pss:/ {s=\$2} END {printf \"%s %.0f %.0f\\n\", n, r/1024, s/1024}" /proc/$p/smaps_rollup >> "$home/memory"
+      done
+    fi
+    win=$(xdotool search --onlyvisible --name "^Larkpage$" | head -1)
+    "$cmake/xclose" "$win"
+    wait $pid || true
+  done
+'
+startup=$(sort -n "$home/startup" | sed -n 3p)
+figure "process start to first script (median of 5)" "$startup" 1200 ms
+read -r p50 p99 conc < <(node -e "const r = require(process.argv[1]); console.log(r.seq_p50_ms.toFixed(2), r.seq_p99_ms.toFixed(2), r.concurrent_ms.toFixed(0))" "$home/bridge.json")
+figure "sequential small write, round trip p50" "$p50" 1 ms
+figure "sequential small write, round trip p99" "$p99" 5 ms
+figure "1,000 concurrent writes, all answered" "$conc" 300 ms
+while read -r name rss pss; do
+  figure "memory idle: $name RSS" "$rss" - MB info
+  figure "memory idle: $name PSS" "$pss" - MB info
+done < "$home/memory"
+
+echo
+[ "$misses" = 0 ] && echo "bench: every budget holds" || { echo "bench: $misses budget(s) missed"; exit 1; }
