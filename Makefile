@@ -8,7 +8,7 @@ PREFIX  ?= /usr/local
 DESTDIR ?=
 JOBS    ?= $(shell nproc)
 
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config nodejs npm libwebkitgtk-6.0-dev libgtk-4-dev \
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4-dev \
   libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
   libx11-dev
 TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus
@@ -26,6 +26,7 @@ $(BUILD)/.deps-%: Makefile
 	@pkgs="$(if $(filter build,$*),$(BUILD_PACKAGES),$(TEST_PACKAGES))"; \
 	missing=$$(dpkg-query -W -f='$${Status} $${Package}\n' $$pkgs 2>/dev/null | awk '$$3 != "installed" {print $$4}'); \
 	for p in $$pkgs; do dpkg-query -W $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ $* = build ] && ! command -v npm >/dev/null; then missing="$$missing nodejs npm"; fi; \
 	if [ -n "$$(echo $$missing)" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
@@ -46,7 +47,7 @@ $(BUILD)/ui/index.html: $(UI_SOURCES) node_modules/.package-lock.json
 $(CMAKE)/gen/assets.stamp: $(BUILD)/ui/index.html ui/host/bridge.js tools/pack-assets.mjs
 	node tools/pack-assets.mjs $(BUILD)/ui ui/host/bridge.js $(CMAKE)/gen
 
-$(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build
+$(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build $(CMAKE)/gen/assets.stamp
 	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKPAGE_OUT=$(abspath $(BUILD))
 
 build: $(BUILD)/.deps-build node_modules/.package-lock.json $(CMAKE)/build.ninja $(CMAKE)/gen/assets.stamp

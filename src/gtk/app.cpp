@@ -109,6 +109,12 @@ class Program final : public Platform {
         script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(content.get(), script.get());
+    if (!options_.extra_script.empty()) {
+      auto extra = adopt(webkit_user_script_new(
+          options_.extra_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+      webkit_user_content_manager_add_script(content.get(), extra.get());
+    }
     g_signal_connect(content.get(), (std::string("script-message-received::") + kChannel).c_str(),
                      G_CALLBACK(&Program::on_message), this);
     webkit_user_content_manager_register_script_message_handler(content.get(), kChannel, nullptr);
