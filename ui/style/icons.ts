@@ -1,0 +1,103 @@
+/**
+ * The icon set: name → list of [tag, attributes] on a 24-unit grid, drawn by Icon.svelte with
+ * a 1.6 stroke in the current colour. Drawings come from Lucide (named imports only, so the
+ * build keeps just these); `draft` is our own, Lucide's page with two text lines.
+ */
+import {
+  ArrowDownToLine,
+  ArrowUpToLine,
+  Book,
+  Bookmark,
+  Camera,
+  Check,
+  ChevronDown,
+  ChevronLeft,
+  ChevronRight,
+  ChevronUp,
+  Ellipsis,
+  File,
+  FileText,
+  Folder,
+  FolderOpen,
+  FolderPlus,
+  FolderSearch,
+  Italic,
+  LayoutGrid,
+  LetterB,
+  List,
+  Menu,
+  PanelLeft,
+  PanelRight,
+  Pencil,
+  Plus,
+  Redo2,
+  RotateCcw,
+  Scan,
+  Search,
+  SeparatorHorizontal,
+  Strikethrough,
+  TextQuote,
+  Trash,
+  TriangleExclamationPoint,
+  Underline,
+  Undo2,
+  X,
+} from 'lucide';
+
+/** One element of a drawing: its SVG tag and its attributes. */
+export type IconElement = readonly [tag: string, attrs: Readonly<Record<string, string | number | undefined>>];
+
+/** A whole drawing. */
+export type IconDrawing = readonly IconElement[];
+
+const draft: IconDrawing = [...File, ['path', { d: 'M16 13H8' }], ['path', { d: 'M16 17H8' }]];
+
+/** Every icon the interface draws, by name. */
+export const icons: Readonly<Record<string, IconDrawing>> = {
+  draft,
+  research: FolderSearch,
+  trash: Trash,
+  folder: Folder,
+  'folder-open': FolderOpen,
+  text: File,
+  stack: FileText,
+  chevron: ChevronRight,
+  plus: Plus,
+  'folder-plus': FolderPlus,
+  write: Pencil,
+  cards: LayoutGrid,
+  outline: List,
+  binder: PanelLeft,
+  inspector: PanelRight,
+  focus: Scan,
+  compile: Bookmark,
+  search: Search,
+  more: Ellipsis,
+  close: X,
+  camera: Camera,
+  restore: RotateCcw,
+  up: ChevronUp,
+  down: ChevronDown,
+  left: ChevronLeft,
+  right: ChevronRight,
+  check: Check,
+  alert: TriangleExclamationPoint,
+  download: ArrowDownToLine,
+  upload: ArrowUpToLine,
+  bold: LetterB,
+  italic: Italic,
+  underline: Underline,
+  strike: Strikethrough,
+  quote: TextQuote,
+  list: List,
+  hr: SeparatorHorizontal,
+  undo: Undo2,
+  redo: Redo2,
+  menu: Menu,
+  book: Book,
+};
+
+/** The drawing for `name`, or undefined for a name outside the set (including inherited keys like "toString"). */
+export function iconDrawing(name: string): IconDrawing | undefined {
+  return Object.hasOwn(icons, name) ? icons[name] : undefined;
+}
