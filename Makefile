@@ -89,6 +89,7 @@ install: build
 	  install -Dm644 data/icons/hicolor/$${s}x$${s}/apps/com.cobaltreedhq.writer.png \
 	    $(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/com.cobaltreedhq.writer.png; \
 	done
+	install -Dm644 ui/style/app-icon.svg $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps/com.cobaltreedhq.writer.svg
 
 clean:
 	rm -rf $(BUILD)
