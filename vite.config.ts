@@ -7,6 +7,8 @@ export default defineConfig({
   root: 'ui',
   base: './',
   plugins: [svelte({ configFile: resolve('svelte.config.js') })],
+  // Unit tests mount components, so they need Svelte's client build.
+  resolve: process.env.VITEST ? { conditions: ['browser'] } : undefined,
   build: {
     outDir: '../build/ui',
     emptyOutDir: true,
