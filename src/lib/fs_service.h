@@ -1,0 +1,29 @@
+// The file service: exists, mkdir, read_text_file, write_text_file, rename and remove, each
+// confined to the scope.
+#pragma once
+
+#include "scope.h"
+#include "service.h"
+
+namespace larkpage {
+
+class FsService final : public Service {
+ public:
+  explicit FsService(const Scope& scope) : scope_(scope) {}
+
+  [[nodiscard]] std::string_view name() const override { return "fs"; }
+  [[nodiscard]] std::span<const CommandSpec> commands() const override;
+  void run(const CommandSpec& command, const Invocation& call, Responder reply) override;
+
+ private:
+  [[nodiscard]] Reply exists(const Invocation& call) const;
+  [[nodiscard]] Reply mkdir(const Invocation& call) const;
+  [[nodiscard]] Reply read_text_file(const Invocation& call) const;
+  [[nodiscard]] Reply write_text_file(const Invocation& call) const;
+  [[nodiscard]] Reply rename(const Invocation& call) const;
+  [[nodiscard]] Reply remove(const Invocation& call) const;
+
+  const Scope& scope_;
+};
+
+}  // namespace larkpage

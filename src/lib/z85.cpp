@@ -1,0 +1,39 @@
+// Z85 encoding and the invoke key made from it.
+#include "z85.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "host.h"
+#include "os.h"
+
+namespace larkpage {
+
+Result<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() % 4 != 0) return fail("Z85 input length must be a multiple of 4");
+  std::string out;
+  out.reserve(bytes.size() / 4 * 5);
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    std::uint32_t value = (std::uint32_t{bytes[i]} << 24) | (std::uint32_t{bytes[i + 1]} << 16) |
+                          (std::uint32_t{bytes[i + 2]} << 8) | std::uint32_t{bytes[i + 3]};
+    char group[5];
+    for (int d = 4; d >= 0; --d) {
+      group[d] = kZ85Alphabet[value % 85];
+      value /= 85;
+    }
+    out.append(group, sizeof group);
+  }
+  return out;
+}
+
+std::string make_invoke_key() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (auto got = os::random_bytes(bytes); !got) {
+    // Without a key no request could be checked: the program cannot start.
+    throw std::runtime_error("cannot read random bytes for the invoke key: " +
+                             got.error().message());
+  }
+  return z85_encode(bytes).value();
+}
+
+}  // namespace larkpage

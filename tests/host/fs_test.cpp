@@ -1,0 +1,321 @@
+// The file service: each command's success and failure texts, and the scope around it.
+#include <gtest/gtest.h>
+
+#include "support.h"
+
+namespace larkpage {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BridgeTest;
+using testing::json;
+using testing::read_all;
+using testing::write_all;
+
+constexpr std::string_view kNoEntry = "No such file or directory";
+const json kAppData = {{"baseDir", 14}};
+
+class FileService : public BridgeTest {
+ protected:
+  testing::Answer mkdir(std::string_view path, bool recursive) {
+    return invoke("plugin:fs|mkdir",
+                  {{"path", path}, {"options", {{"baseDir", 14}, {"recursive", recursive}}}});
+  }
+  testing::Answer rename(std::string_view from, std::string_view to) {
+    return invoke("plugin:fs|rename",
+                  {{"oldPath", from},
+                   {"newPath", to},
+                   {"options", {{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}}});
+  }
+  testing::Answer remove(std::string_view path, std::optional<bool> recursive = std::nullopt) {
+    json options = kAppData;
+    if (recursive) options["recursive"] = *recursive;
+    return invoke("plugin:fs|remove", {{"path", path}, {"options", options}});
+  }
+  std::string in_data(std::string_view path) const { return (data_ / path).string(); }
+
+  static void expect_ok(const testing::Answer& answer, std::string_view value = "null") {
+    EXPECT_EQ(answer.status(), "ok") << answer.body();
+    EXPECT_EQ(answer.body(), value);
+  }
+  static void expect_error(const testing::Answer& answer, const std::string& text) {
+    EXPECT_EQ(answer.status(), "error");
+    EXPECT_EQ(answer.body(), text);
+  }
+};
+
+TEST_F(FileService, MkdirMakesParentsAndAcceptsAnExistingFolderWhenRecursive) {
+  expect_ok(mkdir("projects/main/docs", true));
+  expect_ok(mkdir("projects/main/docs", true));
+  EXPECT_TRUE(fs::is_directory(data_ / "projects/main/docs"));
+  expect_ok(exists("projects/main/docs"), "true");
+}
+
+TEST_F(FileService, MkdirWithoutRecursiveNeedsTheParentAndNoFolderThere) {
+  expect_error(mkdir("projects/main", false),
+               "failed to create directory at path: " + in_data("projects/main") +
+                   " with error: " + std::string(kNoEntry));
+  fs::create_directories(data_ / "projects");
+  expect_ok(mkdir("projects/main", false));
+  expect_error(mkdir("projects/main", false),
+               "failed to create directory at path: " + in_data("projects/main") +
+                   " with error: File exists");
+}
+
+TEST_F(FileService, MkdirCreatesTheApplicationDataFolderItselfOnAFreshMachine) {
+  fs::remove_all(data_);
+  expect_ok(mkdir("projects/main/snaps", true));
+  EXPECT_TRUE(fs::is_directory(data_ / "projects/main/snaps"));
+}
+
+TEST_F(FileService, ExistsAnswersFalseInsideAndFailsOutside) {
+  expect_ok(exists("projects/missing.json"), "false");
+  write_all(outside_ / "secret.txt", "s");
+  const std::string outside = (outside_ / "secret.txt").string();
+  expect_error(exists(outside, json::object()), "forbidden path: " + outside);
+}
+
+TEST_F(FileService, WritesAndReadsBytesExactly) {
+  const std::string bytes("caf\xC3\xA9\0\xFF\r\n", 9);
+  expect_ok(write("doc.json", bytes));
+  const testing::Answer read_back = read("doc.json");
+  EXPECT_EQ(read_back.status(), "ok");
+  EXPECT_EQ(read_back.type(), "application/octet-stream");
+  EXPECT_EQ(read_back.body(), bytes);
+}
+
+TEST_F(FileService, ASecondShorterWriteLeavesNoTraceOfTheFirst) {
+  expect_ok(write("project.json", "{\"title\":\"A very long working title\"}"));
+  expect_ok(write("project.json", "{}"));
+  EXPECT_EQ(read("project.json").body(), "{}");
+  EXPECT_EQ(fs::file_size(data_ / "project.json"), 2u);
+}
+
+TEST_F(FileService, WriteHonoursItsOptions) {
+  expect_ok(write("log.txt", "one"));
+  expect_ok(write("log.txt", "+two", {{"baseDir", 14}, {"append", true}}));
+  EXPECT_EQ(read_all(data_ / "log.txt"), "one+two");
+
+  expect_error(write("log.txt", "x", {{"baseDir", 14}, {"createNew", true}}),
+               "failed to open file at path: " + in_data("log.txt") + " with error: File exists");
+  expect_error(write("absent.txt", "x", {{"baseDir", 14}, {"create", false}}),
+               "failed to open file at path: " + in_data("absent.txt") +
+                   " with error: " + std::string(kNoEntry));
+  EXPECT_EQ(read_all(data_ / "log.txt"), "one+two");
+  EXPECT_FALSE(fs::exists(data_ / "absent.txt"));
+}
+
+TEST_F(FileService, WriteIntoAMissingFolderFailsToOpen) {
+  expect_error(write("projects/main/docs/a.json", "{}"),
+               "failed to open file at path: " + in_data("projects/main/docs/a.json") +
+                   " with error: " + std::string(kNoEntry));
+}
+
+TEST_F(FileService, WriteNeedsAPathAndABody) {
+  HttpRequest no_path =
+      post("plugin:fs|write_text_file", "bytes", key_, "application/octet-stream");
+  expect_error(send(no_path), "missing file path");
+
+  HttpRequest object_body = post("plugin:fs|write_text_file", R"({"text":"hi"})", key_);
+  object_body.headers.emplace_back("path", "x.txt");
+  expect_error(send(object_body), "unexpected invoke body");
+
+  // The message channel's list of numbers is a body over the POST too.
+  HttpRequest numbers = post("plugin:fs|write_text_file", "[104,105]", key_);
+  numbers.headers.emplace_back("path", "n.txt");
+  numbers.headers.emplace_back("options", R"({"baseDir":14})");
+  expect_ok(send(numbers));
+  EXPECT_EQ(read_all(data_ / "n.txt"), "hi");
+}
+
+TEST_F(FileService, WriteRefusesBadOptionsText) {
+  expect_error(write("x.txt", "x", "not json"),
+               "invalid args `options` for command `write_text_file`: expected an object, got "
+               "string");
+  HttpRequest broken = post("plugin:fs|write_text_file", "x", key_, "application/octet-stream");
+  broken.headers.emplace_back("path", "x.txt");
+  broken.headers.emplace_back("options", "{baseDir");
+  expect_error(send(broken), "invalid args `options` for command `write_text_file`: not JSON text");
+  EXPECT_FALSE(fs::exists(data_ / "x.txt"));
+}
+
+TEST_F(FileService, ReadFailsToOpenAMissingFileAndToReadAFolder) {
+  expect_error(read("missing.json"), "failed to open file at path: " + in_data("missing.json") +
+                                         " with error: " + std::string(kNoEntry));
+  fs::create_directories(data_ / "docs");
+  expect_error(read("docs"), "failed to read file as text at path: " + in_data("docs") +
+                                 " with error: Is a directory");
+}
+
+TEST_F(FileService, RenameReplacesAnExistingFile) {
+  write_all(data_ / "project.json", "old");
+  write_all(data_ / "project.json.tmp", "new");
+  expect_ok(rename("project.json.tmp", "project.json"));
+  EXPECT_EQ(read_all(data_ / "project.json"), "new");
+  EXPECT_FALSE(fs::exists(data_ / "project.json.tmp"));
+
+  expect_error(rename("gone.tmp", "project.json"),
+               "failed to rename old path: " + in_data("gone.tmp") + " to new path: " +
+                   in_data("project.json") + " with error: " + std::string(kNoEntry));
+  EXPECT_EQ(read_all(data_ / "project.json"), "new");
+}
+
+TEST_F(FileService, RemoveTakesFilesAndEmptyFoldersAndFullOnesOnlyWhenRecursive) {
+  expect_error(remove("missing.json"),
+               "failed to get metadata of path: " + in_data("missing.json") +
+                   " with error: " + std::string(kNoEntry));
+  write_all(data_ / "snaps/a.json", "{}");
+  expect_error(remove("snaps"),
+               "failed to remove path: " + in_data("snaps") + " with error: Directory not empty");
+  expect_ok(remove("snaps/a.json"));
+  EXPECT_FALSE(fs::exists(data_ / "snaps/a.json"));
+  expect_ok(remove("snaps"));
+  EXPECT_FALSE(fs::exists(data_ / "snaps"));
+
+  write_all(data_ / "full/inner/b.json", "{}");
+  expect_ok(remove("full", true));
+  EXPECT_FALSE(fs::exists(data_ / "full"));
+}
+
+// ---- the scope ----------------------------------------------------------------------------
+
+constexpr std::string_view kTraversal =
+    "cannot traverse directory, rewrite the path without the use of `../`";
+
+struct TraversalCase {
+  const char* name;
+  const char* command;
+  json args;
+  std::string text;
+};
+
+class Traversal : public FileService, public ::testing::WithParamInterface<TraversalCase> {};
+
+TEST_P(Traversal, IsRefusedEvenWhenThePathEndsInside) {
+  const TraversalCase& c = GetParam();
+  fs::create_directories(data_ / "projects");
+  write_all(data_ / "projects/a.json", "{}");
+  const testing::Answer answer = invoke(c.command, c.args);
+  expect_error(answer, c.text);
+  EXPECT_TRUE(fs::exists(data_ / "projects/a.json"));
+  EXPECT_FALSE(fs::exists(data_ / "made"));
+}
+
+const json kRecursive = {{"baseDir", 14}, {"recursive", true}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Traversal,
+    ::testing::Values(
+        TraversalCase{"ClimbOutAndBackIn",
+                      "plugin:fs|mkdir",
+                      {{"path", "projects/../../data/made"}, {"options", kRecursive}},
+                      "invalid args `path` for command `mkdir`: " + std::string(kTraversal)},
+        TraversalCase{"BareParent",
+                      "plugin:fs|exists",
+                      {{"path", ".."}, {"options", kAppData}},
+                      "invalid args `path` for command `exists`: " + std::string(kTraversal)},
+        TraversalCase{"StaysInside",
+                      "plugin:fs|remove",
+                      {{"path", "projects/../projects/a.json"}, {"options", kAppData}},
+                      "invalid args `path` for command `remove`: " + std::string(kTraversal)},
+        TraversalCase{"RenameTarget",
+                      "plugin:fs|rename",
+                      {{"oldPath", "projects/a.json"},
+                       {"newPath", "projects/../made"},
+                       {"options", {{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}}},
+                      "invalid args `newPath` for command `rename`: " + std::string(kTraversal)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileService, TraversalInTheWritePathHeaderHasNoArgumentPrefix) {
+  expect_error(write("docs/../../data/x.json", "{}"), std::string(kTraversal));
+  EXPECT_FALSE(fs::exists(data_ / "x.json"));
+}
+
+TEST_F(FileService, DotsInsideANameAreNoTraversal) {
+  expect_ok(write("..notes", "a"));
+  expect_ok(write("draft..2.json", "b"));
+  EXPECT_EQ(read_all(data_ / "..notes"), "a");
+}
+
+TEST_F(FileService, AbsolutePathsCountOnlyInsideTheFolder) {
+  write_all(outside_ / "secret.txt", "s");
+  const std::string inside = in_data("inside.txt");
+  const std::string outside = (outside_ / "secret.txt").string();
+  // A sibling whose name starts like the folder's is outside too.
+  const std::string sibling = data_.string() + "-evil/x.txt";
+  fs::create_directories(data_.string() + "-evil");
+
+  expect_ok(write(inside, "i", json::object()));
+  EXPECT_EQ(read_all(inside), "i");
+  expect_error(write(outside, "overwritten", json::object()), "forbidden path: " + outside);
+  expect_error(write(sibling, "x", json::object()), "forbidden path: " + sibling);
+  // An absolute path beside a base directory replaces it rather than landing below it.
+  expect_error(exists(outside), "forbidden path: " + outside);
+  EXPECT_EQ(read_all(outside_ / "secret.txt"), "s");
+  EXPECT_FALSE(fs::exists(sibling));
+}
+
+TEST_F(FileService, ALinkInsideThatPointsOutsideIsFollowedAndRefused) {
+  write_all(outside_ / "secret.txt", "s");
+  fs::create_directory_symlink(outside_, data_ / "link");
+  const auto forbidden = [&](std::string_view path) { return "forbidden path: " + in_data(path); };
+
+  expect_error(exists("link/secret.txt"), forbidden("link/secret.txt"));
+  expect_error(read("link/secret.txt"), forbidden("link/secret.txt"));
+  expect_error(write("link/secret.txt", "overwritten"), forbidden("link/secret.txt"));
+  // Paths that do not exist yet are followed through the link too.
+  expect_error(write("link/new.txt", "planted"), forbidden("link/new.txt"));
+  expect_error(mkdir("link/sub/folder", true), forbidden("link/sub/folder"));
+  expect_error(rename("link/secret.txt", "stolen.txt"), forbidden("link/secret.txt"));
+
+  EXPECT_EQ(read_all(outside_ / "secret.txt"), "s");
+  EXPECT_FALSE(fs::exists(outside_ / "new.txt"));
+  EXPECT_FALSE(fs::exists(outside_ / "sub"));
+}
+
+TEST_F(FileService, ADanglingLinkCannotCreateAFileOutside) {
+  fs::create_symlink(outside_ / "planted.txt", data_ / "dangling");
+  expect_error(write("dangling", "planted"), "forbidden path: " + in_data("dangling"));
+  EXPECT_FALSE(fs::exists(outside_ / "planted.txt"));
+}
+
+TEST_F(FileService, ALinkCycleIsRefusedRatherThanFollowedForever) {
+  fs::create_symlink(data_ / "loop", data_ / "loop");
+  expect_error(write("loop/x.json", "{}"), "forbidden path: " + in_data("loop/x.json"));
+}
+
+TEST_F(FileService, APathWithANulIsRefusedBeforeTheOsSeesHalfOfIt) {
+  write_all(outside_ / "secret.txt", "s");
+  const std::string cut = (outside_ / "secret.txt").string() + std::string(1, '\0') + "tail";
+  expect_error(invoke("plugin:fs|read_text_file", {{"path", cut}}),
+               "invalid args `path` for command `read_text_file`: the path contains a NUL "
+               "character");
+  expect_error(write("doc.json" + std::string(1, '\0') + ".tmp", "{}"),
+               "the path contains a NUL character");
+  EXPECT_FALSE(fs::exists(data_ / "doc.json"));
+}
+
+TEST_F(FileService, ALinkThatStaysInsideIsAllowed) {
+  fs::create_directories(data_ / "projects/main");
+  fs::create_directory_symlink(data_ / "projects/main", data_ / "current");
+  expect_ok(write("current/project.json", "{}"));
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), "{}");
+}
+
+TEST_F(FileService, AFolderReachedThroughALinkIsMatchedByWhereItIs) {
+  // The application-data folder itself sits behind a link (a home folder on another disk).
+  const fs::path real = temp_.root() / "real-data";
+  fs::create_directories(real);
+  const fs::path linked = temp_.root() / "linked-data";
+  fs::create_directory_symlink(real, linked);
+  Bridge bridge(BridgeConfig{key_, std::string(testing::kAppOrigin), linked}, platform_);
+
+  std::string body;
+  HttpRequest request = post("plugin:fs|exists", R"({"path":"x","options":{"baseDir":14}})", key_);
+  write_all(real / "x", "1");
+  bridge.handle_http(request, app_caller(), [&](HttpResponse r) { body = r.body; });
+  EXPECT_EQ(body, "true");
+}
+
+}  // namespace
+}  // namespace larkpage
