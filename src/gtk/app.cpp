@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -225,15 +226,28 @@ class Program final : public Platform {
 
 }  // namespace
 
+namespace {
+
+int start_failed(const std::string& description) {
+  std::fprintf(stderr, "error while running Larkpage: %s\n", description.c_str());
+  return 101;
+}
+
+}  // namespace
+
 int run_app(const AppOptions& options) {
+  std::string key;
+  try {
+    key = make_invoke_key();
+  } catch (const std::exception& e) {
+    return start_failed(e.what());
+  }
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
-    std::fprintf(stderr, "error while running Larkpage: cannot open display %s\n",
-                 display ? display : "(unset)");
-    return 101;
+    return start_failed(std::string("cannot open display ") + (display ? display : "(unset)"));
   }
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
-  Program program(options, make_invoke_key());
+  Program program(options, key);
   g_signal_connect(app.get(), "activate",
                    G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      static_cast<Program*>(data)->activate(a);

@@ -32,52 +32,15 @@ else
   fail "no display: status $status, stderr: $err"
 fi
 
-window_session() {
-  local log=$home/program.log
-  "$exe" >"$log" 2>&1 &
-  local pid=$!
-  local win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --sync --onlyvisible --name '^Larkpage$' 2>/dev/null | head -1) && [ -n "$win" ] && break
-    sleep 0.1
-  done
-  if [ -z "$win" ]; then fail "window appears"; kill $pid; return; fi
-  ok "window appears"
-
-  local geometry
-  geometry=$(xwininfo -id "$win" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  [ "$geometry" = 1320x860 ] && ok "window is 1320 × 860" || fail "window is $geometry"
-  local title
-  title=$(xdotool getwindowname "$win")
-  [ "$title" = Larkpage ] && ok "title is Larkpage" || fail "title is $title"
-
-  local made=""
-  for _ in $(seq 100); do
-    [ -d "$app/projects/main/docs" ] && [ -d "$app/projects/main/snaps" ] && { made=yes; break; }
-    sleep 0.1
-  done
-  [ -n "$made" ] && ok "project folders created through the bridge" || fail "project folders missing under $app"
-
-  sleep 1
-  import -window "$win" "$artifacts/window.png" && ok "screenshot kept" || fail "screenshot"
-
-  "$xclose" "$win"
-  local status=0
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then fail "closing ends the process"; kill $pid; return; fi
-  wait $pid || status=$?
-  [ "$status" = 0 ] && ok "closing exits with 0" || { fail "closing exited with $status"; cat "$log"; }
-}
-export -f window_session ok fail
 export exe xclose artifacts app home
 
 # Xvfb with its own server number; dbus-run-session so no bus outlives the test.
-xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
-  passed=0 failed=0
-  window_session
-  echo "$passed $failed" > "$home/counts"
-' | tee "$home/out"
-read -r p f < "$home/counts"
-passed=$((passed + p)); failed=$((failed + f))
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$root/tests/window/session.sh" 2>/dev/null
+if [ -r "$home/counts" ]; then
+  read -r p f < "$home/counts"
+  passed=$((passed + p)); failed=$((failed + f))
+else
+  fail "the window session did not finish"
+fi
 echo "window: $passed passed, $failed failed"
 [ "$failed" = 0 ]
