@@ -7,7 +7,7 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 
 const root = resolve(import.meta.dirname, '../..');
 /** The build folder to test (LARKPAGE_BUILD, as `make test-e2e BUILD=…` sets it). */
-const build = process.env.LARKPAGE_BUILD ?? join(root, 'build');
+export const build = process.env.LARKPAGE_BUILD ?? join(root, 'build');
 
 /** Where screenshots and other artifacts of the browser tests are kept. */
 export const artifacts = join(build, 'artifacts');

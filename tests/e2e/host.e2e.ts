@@ -1,9 +1,10 @@
 // The page under the delivered policy, and the bridge between it and the test host.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
-import { launchBrowser, openApp, startHost, type TestHost } from './harness';
+import { build, launchBrowser, openApp, startHost, type TestHost } from './harness';
 
 let browser: Browser;
 let host: TestHost;
@@ -23,7 +24,14 @@ describe('delivery', () => {
     const { context, page } = await openApp(browser, host);
     const response = await page.request.get(host.url);
     const policy = response.headers()['content-security-policy'];
-    expect(policy).toMatch(/script-src 'self'( 'sha256-[A-Za-z0-9+/]+=*'){4}(;|$)/);
+    const scripts = readdirSync(join(build, 'ui/assets')).filter((f) => f.endsWith('.js'));
+    const hashes = scripts.map(
+      (f) => `'sha256-${createHash('sha256').update(readFileSync(join(build, 'ui/assets', f))).digest('base64')}'`,
+    );
+    const scriptSrc = policy.split('; ').find((d) => d.startsWith('script-src '))!.split(' ');
+    expect(scriptSrc.slice(0, 2)).toEqual(['script-src', "'self'"]);
+    expect(scriptSrc.slice(2).sort()).toEqual(hashes.sort());
+    expect(policy).toContain("style-src 'self' 'unsafe-inline';");
     expect(policy).toContain(`connect-src 'self' ipc: ${host.origin}`);
     await expect.poll(() => page.getByText('Opening your project…').isVisible()).toBe(true);
     expect(await page.getByText('Larkpage', { exact: true }).isVisible()).toBe(true);

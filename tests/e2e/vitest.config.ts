@@ -1,9 +1,10 @@
+import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
 
 // Browser tests: Playwright drives Debian's Chromium against the loopback test host.
 export default defineConfig({
   test: {
-    root: '../..',
+    root: resolve(import.meta.dirname, '../..'),
     include: ['tests/e2e/**/*.e2e.ts'],
     environment: 'node',
     testTimeout: 30_000,

@@ -1,0 +1,183 @@
+import { beforeEach, describe, expect, test } from 'vitest';
+import { DiskProjectStore, openDiskStore } from './disk-store';
+import { FakeFs } from './fake-fs';
+import { blankProject } from './templates';
+
+const META = 'projects/main/project.json';
+const doc = (id: string) => `projects/main/docs/${id}.json`;
+const snap = (id: string) => `projects/main/snaps/${id}.json`;
+
+let fs: FakeFs;
+let store: DiskProjectStore;
+
+beforeEach(async () => {
+  fs = new FakeFs();
+  store = await openDiskStore(fs, () => 1234);
+  fs.calls.length = 0;
+});
+
+function metaWith(ids: string[]): string {
+  const nodes: Record<string, unknown> = {};
+  for (const id of ids) Object.defineProperty(nodes, id, { value: { id, type: 'text', children: [] }, enumerable: true });
+  return JSON.stringify({ nodes, top: ids, draftId: ids[0] });
+}
+
+describe('opening', () => {
+  test('creates docs and snaps with their parents; a first load finds nothing', async () => {
+    expect([...fs.dirs].sort()).toEqual(['projects', 'projects/main', 'projects/main/docs', 'projects/main/snaps']);
+    expect(await store.loadProject()).toBeNull();
+    expect([...fs.files.keys()]).toEqual([]);
+  });
+
+  test('fails when a folder cannot be made', async () => {
+    const broken = new FakeFs();
+    broken.fail = (c) => (c.op === 'mkdir' && c.path.endsWith('snaps') ? 'permission denied' : undefined);
+    await expect(openDiskStore(broken)).rejects.toBe('permission denied');
+  });
+});
+
+describe('writing', () => {
+  test('writes compact UTF-8 JSON to .tmp and renames it over the file', async () => {
+    await store.saveContent('a1', '<p>Café “quoted” — 東京</p>');
+    expect(fs.files.get(doc('a1'))).toBe('{"html":"<p>Café “quoted” — 東京</p>"}');
+    expect(fs.calls.filter((c) => c.op !== 'exists').map((c) => [c.op, c.path, c.to])).toEqual([
+      ['write', doc('a1') + '.tmp', undefined],
+      ['rename', doc('a1') + '.tmp', doc('a1')],
+    ]);
+    expect(fs.files.has(doc('a1') + '.tmp')).toBe(false);
+  });
+
+  test('writes to one path run one at a time in request order', async () => {
+    let release!: () => void;
+    fs.gate = new Promise((r) => (release = r));
+    const first = store.saveContent('a1', 'one');
+    const second = store.saveContent('a1', 'two');
+    await Promise.resolve();
+    // Only the first write has started while the gate holds.
+    expect(fs.calls.map((c) => c.op)).toEqual(['write']);
+    fs.gate = null;
+    release();
+    await Promise.all([first, second]);
+    expect(fs.files.get(doc('a1'))).toBe('{"html":"two"}');
+    expect(fs.calls.map((c) => c.op)).toEqual(['write', 'rename', 'write', 'rename']);
+  });
+
+  test('a failed write leaves the old file, fails only its caller and does not block the next', async () => {
+    const project = blankProject('Old');
+    await store.saveMeta(project.meta);
+    const before = fs.files.get(META);
+    let failures = 1;
+    fs.fail = (c) => (c.op === 'rename' && c.to === META && failures-- > 0 ? 'disk full' : undefined);
+    const failed = store.saveMeta({ ...project.meta, title: 'Lost' });
+    const next = store.saveMeta({ ...project.meta, title: 'New' });
+    await expect(failed).rejects.toBe('disk full');
+    await expect(next).resolves.toBeUndefined();
+    expect(before).toContain('"title":"Old"');
+    expect(fs.files.get(META)).toContain('"title":"New"');
+  });
+
+  test('writes to different paths do not wait for each other', async () => {
+    let release!: () => void;
+    fs.gate = new Promise((r) => (release = r));
+    const a = store.saveContent('a1', 'x');
+    const b = store.saveSnaps('b2', []);
+    await Promise.resolve();
+    expect(fs.calls.map((c) => c.path)).toEqual([doc('a1') + '.tmp', snap('b2') + '.tmp']);
+    fs.gate = null;
+    release();
+    await Promise.all([a, b]);
+    expect(fs.files.get(snap('b2'))).toBe('{"list":[]}');
+  });
+
+  test('deleteContent removes both records, and is no error when they never existed', async () => {
+    await store.saveContent('a1', 'x');
+    await store.saveSnaps('a1', [{ at: 1, title: '', html: 'x' }]);
+    await store.deleteContent('a1');
+    expect(fs.files.size).toBe(0);
+    await expect(store.deleteContent('never')).resolves.toBeUndefined();
+  });
+
+  test('deleteContent fails when either removal fails', async () => {
+    await store.saveSnaps('a1', []);
+    fs.fail = (c) => (c.op === 'remove' ? 'busy' : undefined);
+    await expect(store.deleteContent('a1')).rejects.toBe('busy');
+  });
+});
+
+describe('loading', () => {
+  test('reads the meta and every listed document and snapshot list', async () => {
+    fs.files.set(META, metaWith(['a1', 'b2', 'c3', 'd4']));
+    fs.files.set(doc('a1'), '{"html":"<p>A</p>"}');
+    fs.files.set(doc('b2'), '{}');
+    fs.files.set(doc('c3'), 'not json');
+    fs.files.set(snap('a1'), '{"list":[{"at":1,"title":"","html":"old"}]}');
+    fs.files.set(snap('b2'), '{"list":[]}');
+    fs.files.set(doc('orphan'), '{"html":"never read"}');
+    const project = await store.loadProject();
+    expect(project?.contents).toEqual({ a1: '<p>A</p>', b2: '' });
+    expect(project?.snaps).toEqual({ a1: [{ at: 1, title: '', html: 'old' }] });
+    expect(fs.calls.some((c) => c.path === doc('orphan'))).toBe(false);
+  });
+
+  test.each([['null'], ['not json'], ['{"title":"no nodes"}'], ['[1,2]']])('a meta holding %s gives no project', async (text) => {
+    fs.files.set(META, text);
+    expect(await store.loadProject()).toBeNull();
+  });
+
+  test('a failing read counts as a missing file', async () => {
+    fs.files.set(META, metaWith(['a1']));
+    fs.files.set(doc('a1'), '{"html":"x"}');
+    fs.fail = (c) => (c.op === 'read' && c.path === doc('a1') ? 'io error' : undefined);
+    expect((await store.loadProject())?.contents).toEqual({});
+  });
+
+  test('hostile ids are data: no prototype changes, files stay inside their folders', async () => {
+    const ids = ['__proto__', 'constructor', 'toString', '../project', 'a.b'];
+    fs.files.set(META, metaWith(ids));
+    for (const id of ids) {
+      await store.saveContent(id, `<p>${id}</p>`);
+    }
+    const project = await store.loadProject();
+    expect(Object.keys(project!.contents)).toEqual(ids);
+    expect(Object.getPrototypeOf(project!.contents)).toBe(Object.prototype);
+    expect(project!.contents['toString']).toBe('<p>toString</p>');
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+    expect([...fs.files.keys()].filter((p) => p !== META).sort()).toEqual(
+      [doc('%2E%2E%2Fproject'), doc('__proto__'), doc('a%2Eb'), doc('constructor'), doc('toString')].sort(),
+    );
+    expect(fs.files.get(META)).toBe(metaWith(ids));
+  });
+});
+
+describe('an unreadable project.json', () => {
+  test('is kept beside the new one before the first write over it', async () => {
+    fs.files.set(META, '{"nodes": {"a1": trunc');
+    expect(await store.loadProject()).toBeNull();
+    await store.saveMeta(blankProject().meta);
+    expect(fs.files.get(META + '.unreadable-1234')).toBe('{"nodes": {"a1": trunc');
+    expect(JSON.parse(fs.files.get(META) as string).title).toBe('Untitled Project');
+    // Later writes replace the file normally.
+    await store.saveMeta(blankProject('Second').meta);
+    expect([...fs.files.keys()].filter((p) => p.includes('unreadable'))).toHaveLength(1);
+  });
+
+  test('is not touched when the first write fails', async () => {
+    fs.files.set(META, 'garbage');
+    await store.loadProject();
+    fs.fail = (c) => (c.op === 'write' ? 'disk full' : undefined);
+    await expect(store.saveMeta(blankProject().meta)).rejects.toBe('disk full');
+    expect(fs.files.get(META)).toBe('garbage');
+    fs.fail = () => undefined;
+    await store.saveMeta(blankProject().meta);
+    expect(fs.files.get(META + '.unreadable-1234')).toBe('garbage');
+  });
+
+  test('a readable meta, or none at all, is simply replaced', async () => {
+    await store.saveMeta(blankProject().meta);
+    fs.files.set(META, metaWith(['a1']));
+    const other = await openDiskStore(fs, () => 99);
+    await other.loadProject();
+    await other.saveMeta(blankProject().meta);
+    expect([...fs.files.keys()].some((p) => p.includes('unreadable'))).toBe(false);
+  });
+});

@@ -1,0 +1,45 @@
+/** The project model's public interface for views: state, queries, operations, texts and backups. */
+export { app, initialState, type AppState, type SaveStatus, type ViewMode } from './state.svelte';
+export * from './records';
+export { hasEntry, entry, withEntry, type Dict } from './dict';
+export {
+  nodeById,
+  textOf,
+  snapsOf,
+  childrenOf,
+  parentOf,
+  isRoot,
+  isContainer,
+  isInTrash,
+  isInDraft,
+  flattenSubtree,
+  pathTo,
+  subtreeWords,
+  draftWords,
+  sessionWords,
+  type FlatEntry,
+} from './tree';
+export * from './operations';
+export {
+  backendLabel,
+  hasPendingWrites,
+  installLeaveGuard,
+  metaForStorage,
+  saveAll,
+  saveNow,
+  scheduleContentSave,
+  scheduleMetaSave,
+  scheduleSave,
+  SAMPLE_NOT_SAVED,
+  SAVE_FAILED,
+} from './saving';
+export { initProject, installProject, ensureSession, startNewProject, keepSample, LOAD_FAILED } from './lifecycle';
+export { showToast, TOAST_MS } from './messages';
+export { takeSnapshot, restoreSnapshot, deleteSnapshot, SNAPSHOT_BUDGET } from './snapshots';
+export { blankProject, novelProject, projectSkeleton, CHARACTER_SHEET, PLACE_SHEET } from './templates';
+export { sampleProject } from './sample';
+export { countWords } from './words';
+export { htmlToText, htmlToMarkdown } from './convert';
+export { escapeHtml, todayStamp } from './text';
+export { exportBackup, importBackup, backupFileName, NOT_A_BACKUP } from './backup';
+export { openProjectStore, saveToFile, type ProjectStore, type StoreKind } from './store';

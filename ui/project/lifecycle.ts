@@ -1,0 +1,103 @@
+/** Start-up and the replacement of the whole project. */
+import { cleanContents, cleanSnaps, completeMeta, nodeIn } from './complete';
+import { isRecord, type Dict } from './dict';
+import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
+import { sampleProject } from './sample';
+import { cancelScheduledSaves, errorMessage, saveAll, saveAllSnaps, useStore } from './saving';
+import { app } from './state.svelte';
+import { openProjectStore, type ProjectStore } from './store';
+import { todayStamp } from './text';
+import { draftWordsOf, flattenIn } from './tree';
+import { countWords } from './words';
+
+/** The message of a failed load, followed by the failure's own. */
+export const LOAD_FAILED = 'Could not open your project. ';
+
+/**
+ * The start-up: opens the store, loads the project (or puts the sample on show, unsaved, with the
+ * start dialog open) and sets `ready`. `open` is the store opener, replaceable in tests.
+ */
+export async function initProject(open: () => Promise<ProjectStore> = openProjectStore): Promise<void> {
+  const store = await open();
+  useStore(store);
+  app.backend = store.kind;
+  let project: Project | null = null;
+  try {
+    project = await store.loadProject();
+  } catch (error) {
+    app.save = { state: 'error', error: LOAD_FAILED + errorMessage(error) };
+  }
+  if (project && isRecord(project.meta) && isRecord(project.meta.nodes)) {
+    installProject(project.meta, project.contents, project.snaps);
+    app.hasProject = true;
+  } else {
+    const sample = sampleProject();
+    installProject(sample.meta, sample.contents, {});
+    app.hasProject = false;
+    app.welcomeOpen = true;
+  }
+  app.ready = true;
+}
+
+/**
+ * Puts a project into `app`: completes the meta, recounts every node's words, starts today's
+ * session when needed and restores the selection. Touches neither `hasProject`, `welcomeOpen` nor
+ * the save bookkeeping, and writes nothing. The records are taken over, not copied.
+ */
+export function installProject(meta: ProjectMeta, contents?: unknown, snaps?: unknown): void {
+  // Everything is done on the plain records first; they become observable when put into `app`.
+  completeMeta(meta);
+  const texts = cleanContents(contents);
+  const lists: Dict<SnapshotEntry[]> = cleanSnaps(snaps);
+  for (const id of Object.keys(meta.nodes)) {
+    const html = Object.hasOwn(texts, id) ? texts[id] : '';
+    meta.nodes[id].words = countWords(html);
+  }
+  ensureSession(meta);
+  const selected = initialSelection(meta);
+  app.meta = meta;
+  app.contents = texts;
+  app.snaps = lists;
+  app.selected = selected;
+  app.renaming = null;
+}
+
+/** Keeps a session of today with a numeric start; otherwise starts one from the manuscript words. */
+export function ensureSession(meta: ProjectMeta): void {
+  const session: unknown = meta.session;
+  const today = todayStamp();
+  if (isRecord(session) && session.date === today && typeof session.start === 'number') return;
+  meta.session = { date: today, start: draftWordsOf(meta) };
+}
+
+function initialSelection(meta: ProjectMeta): NodeId | null {
+  const stored: unknown = isRecord(meta.ui) ? meta.ui.selected : undefined;
+  if (typeof stored === 'string' && nodeIn(meta, stored)) return stored;
+  const first = flattenIn(meta, meta.draftId).find((row) => row.node.type === 'text');
+  if (first) return first.id;
+  return typeof meta.draftId === 'string' && nodeIn(meta, meta.draftId) ? meta.draftId : null;
+}
+
+/** The ids of the project now in memory (none when there is none). */
+export function currentIds(): NodeId[] {
+  return app.meta ? Object.keys(app.meta.nodes) : [];
+}
+
+/** Replaces the project by one built from a template and writes it whole; stale files are removed. */
+export async function startNewProject(project: Project): Promise<void> {
+  const removed = currentIds();
+  cancelScheduledSaves();
+  installProject(project.meta, project.contents, {});
+  app.hasProject = true;
+  app.welcomeOpen = false;
+  app.view = 'write';
+  await saveAll(removed);
+}
+
+/** Makes the sample on show the user's project, with its edits and snapshots, and writes it whole. */
+export async function keepSample(): Promise<void> {
+  app.hasProject = true;
+  app.welcomeOpen = false;
+  await saveAll([]);
+  await saveAllSnaps();
+}

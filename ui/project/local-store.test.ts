@@ -1,0 +1,69 @@
+import { describe, expect, test } from 'vitest';
+import { LocalProjectStore, STORAGE_FULL, type KeyValueStorage } from './local-store';
+import { blankProject } from './templates';
+
+class MemoryStorage implements KeyValueStorage {
+  readonly map = new Map<string, string>();
+  full = false;
+  getItem(key: string): string | null {
+    return this.map.get(key) ?? null;
+  }
+  setItem(key: string, value: string): void {
+    if (this.full) throw new DOMException('quota', 'QuotaExceededError');
+    this.map.set(key, value);
+  }
+  removeItem(key: string): void {
+    if (this.full) throw new Error('blocked');
+    this.map.delete(key);
+  }
+}
+
+describe('LocalProjectStore', () => {
+  test('keeps records under vazad: keys and reads them back', async () => {
+    const storage = new MemoryStorage();
+    const store = new LocalProjectStore(() => storage);
+    const { meta } = blankProject();
+    const id = meta.draftId;
+    await store.saveMeta(meta);
+    await store.saveContent(id, '<p>é</p>');
+    await store.saveSnaps(id, [{ at: 1, title: '', html: 'x' }]);
+    await store.saveContent('../x', 'y');
+    expect([...storage.map.keys()]).toEqual(['vazad:proj-main', `vazad:proj-main/doc/${id}`, `vazad:proj-main/snap/${id}`, 'vazad:proj-main/doc/%2E%2E%2Fx']);
+    expect(storage.getItem(`vazad:proj-main/doc/${id}`)).toBe('{"html":"<p>é</p>"}');
+    const loaded = await store.loadProject();
+    expect(loaded?.contents).toEqual({ [id]: '<p>é</p>' });
+    expect(loaded?.snaps[id]).toHaveLength(1);
+  });
+
+  test('a failed write fails with the storage message; deleting ignores failures', async () => {
+    const storage = new MemoryStorage();
+    const store = new LocalProjectStore(() => storage);
+    storage.full = true;
+    await expect(store.saveContent('a', 'x')).rejects.toThrow(STORAGE_FULL);
+    await expect(store.saveMeta(blankProject().meta)).rejects.toThrow('Browser storage is full or blocked.');
+    await expect(store.deleteContent('a')).resolves.toBeUndefined();
+  });
+
+  test('storage that cannot even be reached reads as empty and fails writes', async () => {
+    const store = new LocalProjectStore(() => {
+      throw new DOMException('denied', 'SecurityError');
+    });
+    expect(await store.loadProject()).toBeNull();
+    await expect(store.saveSnaps('a', [])).rejects.toThrow(STORAGE_FULL);
+  });
+
+  test('a stored meta without nodes comes back with empty texts', async () => {
+    const storage = new MemoryStorage();
+    storage.map.set('vazad:proj-main', '{"title":"x"}');
+    expect(await new LocalProjectStore(() => storage).loadProject()).toEqual({ meta: { title: 'x' }, contents: {}, snaps: {} });
+  });
+
+  test('an unreadable stored meta is kept aside before it is replaced', async () => {
+    const storage = new MemoryStorage();
+    storage.map.set('vazad:proj-main', '{broken');
+    const store = new LocalProjectStore(() => storage, () => 77);
+    expect(await store.loadProject()).toBeNull();
+    await store.saveMeta(blankProject().meta);
+    expect(storage.getItem('vazad:proj-main.unreadable-77')).toBe('{broken');
+  });
+});

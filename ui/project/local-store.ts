@@ -1,0 +1,95 @@
+/** The project in the web view's key-value storage, used when the project folder cannot be opened. */
+import { define, isRecord, type Dict } from './dict';
+import { META_KEY_LOCAL, docKey, snapKey, unreadableName } from './paths';
+import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
+import type { ProjectStore } from './store';
+
+/** The part of the web view's Storage the store uses. */
+export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+/** The message of every failed write to browser storage. */
+export const STORAGE_FULL = 'Browser storage is full or blocked.';
+
+/** Records under `vazad:` keys, each the compact JSON of the record. */
+export class LocalProjectStore implements ProjectStore {
+  readonly kind = 'local';
+  readonly #storage: () => KeyValueStorage;
+  readonly #now: () => number;
+  // As in the disk store: a stored meta that could not be read is kept aside before it is replaced.
+  #metaUnverified = true;
+
+  /** storage is asked for at each use, since merely reaching it may throw when it is blocked. */
+  constructor(storage: () => KeyValueStorage, now: () => number = Date.now) {
+    this.#storage = storage;
+    this.#now = now;
+  }
+
+  async loadProject(): Promise<Project | null> {
+    const meta = this.#read(META_KEY_LOCAL);
+    if (!isRecord(meta)) return null;
+    const contents: Dict<string> = {};
+    const snaps: Dict<SnapshotEntry[]> = {};
+    if (!isRecord(meta.nodes)) return { meta: meta as unknown as ProjectMeta, contents, snaps };
+    this.#metaUnverified = false;
+    for (const id of Object.keys(meta.nodes)) {
+      const doc = this.#read(docKey(id));
+      if (isRecord(doc)) define(contents, id, typeof doc.html === 'string' ? doc.html : '');
+      const list = this.#read(snapKey(id));
+      if (isRecord(list) && Array.isArray(list.list) && list.list.length > 0) define(snaps, id, list.list as SnapshotEntry[]);
+    }
+    return { meta: meta as unknown as ProjectMeta, contents, snaps };
+  }
+
+  async saveMeta(meta: ProjectMeta): Promise<void> {
+    if (this.#metaUnverified) {
+      const old = this.#raw(META_KEY_LOCAL);
+      if (old !== null) this.#put(unreadableName(META_KEY_LOCAL, this.#now()), old);
+      this.#metaUnverified = false;
+    }
+    this.#put(META_KEY_LOCAL, JSON.stringify(meta));
+  }
+
+  async saveContent(id: NodeId, html: string): Promise<void> {
+    this.#put(docKey(id), JSON.stringify({ html }));
+  }
+
+  async saveSnaps(id: NodeId, list: SnapshotEntry[]): Promise<void> {
+    this.#put(snapKey(id), JSON.stringify({ list }));
+  }
+
+  async deleteContent(id: NodeId): Promise<void> {
+    for (const key of [docKey(id), snapKey(id)]) {
+      try {
+        this.#storage().removeItem(key);
+      } catch {
+        // A record that cannot be removed is left behind; it is never read without its node.
+      }
+    }
+  }
+
+  #raw(key: string): string | null {
+    try {
+      return this.#storage().getItem(key);
+    } catch {
+      return null;
+    }
+  }
+
+  #read(key: string): unknown {
+    const text = this.#raw(key);
+    if (text === null) return null;
+    try {
+      return JSON.parse(text) as unknown;
+    } catch {
+      return null;
+    }
+  }
+
+  #put(key: string, text: string): void {
+    try {
+      this.#storage().setItem(key, text);
+    } catch {
+      throw new Error(STORAGE_FULL);
+    }
+  }
+}

@@ -1,0 +1,74 @@
+/** Where each record lives: file paths of the disk store and keys of the browser-storage store. */
+import type { NodeId } from './records';
+
+/** The project folder, relative to the application-data folder. */
+export const PROJECT_DIR = 'projects/main';
+/** The meta's file. */
+export const META_PATH = `${PROJECT_DIR}/project.json`;
+/** The folder of document texts. */
+export const DOCS_DIR = `${PROJECT_DIR}/docs`;
+/** The folder of snapshot lists. */
+export const SNAPS_DIR = `${PROJECT_DIR}/snaps`;
+
+/** Browser-storage key of the meta. */
+export const META_KEY_LOCAL = 'vazad:proj-main';
+
+const hex = (b: number) => '%' + b.toString(16).toUpperCase().padStart(2, '0');
+const utf8 = new TextEncoder();
+
+/**
+ * An id made safe for a file name or key: ASCII letters, digits, "-" and "_" stay, every other
+ * character is percent-encoded from its UTF-8 bytes ("." "/" "\\" and "%" included), and a lone
+ * surrogate, which has no UTF-8 form, becomes "%u" and its four hex digits. Distinct ids always
+ * give distinct names, and no id can reach another folder or file.
+ */
+export function encodeId(id: NodeId): string {
+  if (/^[A-Za-z0-9_-]*$/.test(id)) return id;
+  let out = '';
+  for (let i = 0; i < id.length; i++) {
+    const c = id.charCodeAt(i);
+    if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 45 || c === 95) {
+      out += id[i];
+      continue;
+    }
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < id.length) {
+      const d = id.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        for (const b of utf8.encode(id.slice(i, i + 2))) out += hex(b);
+        i++;
+        continue;
+      }
+    }
+    if (c >= 0xd800 && c <= 0xdfff) {
+      out += '%u' + c.toString(16).toUpperCase().padStart(4, '0');
+      continue;
+    }
+    for (const b of utf8.encode(id[i])) out += hex(b);
+  }
+  return out;
+}
+
+/** The file of a node's text. */
+export function docPath(id: NodeId): string {
+  return `${DOCS_DIR}/${encodeId(id)}.json`;
+}
+
+/** The file of a node's snapshot list. */
+export function snapPath(id: NodeId): string {
+  return `${SNAPS_DIR}/${encodeId(id)}.json`;
+}
+
+/** Browser-storage key of a node's text. */
+export function docKey(id: NodeId): string {
+  return `${META_KEY_LOCAL}/doc/${encodeId(id)}`;
+}
+
+/** Browser-storage key of a node's snapshot list. */
+export function snapKey(id: NodeId): string {
+  return `${META_KEY_LOCAL}/snap/${encodeId(id)}`;
+}
+
+/** Where an unreadable meta is kept before the first write over it. */
+export function unreadableName(base: string, now: number): string {
+  return `${base}.unreadable-${now}`;
+}

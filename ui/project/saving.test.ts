@@ -1,0 +1,219 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { openDiskStore } from './disk-store';
+import { FakeFs } from './fake-fs';
+import { initProject, installProject, keepSample, startNewProject } from './lifecycle';
+import { selectNode, setDocumentHtml, updateNode } from './operations';
+import { hasPendingWrites, installLeaveGuard, metaForStorage, saveNow } from './saving';
+import { takeSnapshot } from './snapshots';
+import { app } from './state.svelte';
+import { blankProject } from './templates';
+import { installSmallTree, resetModel, smallTree, useFakeDisk } from './testing';
+import { nodeById } from './tree';
+
+const META = 'projects/main/project.json';
+const docFile = (id: string) => `projects/main/docs/${id}.json`;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date('2025-03-10T12:00:00Z'));
+  resetModel();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+async function start(fs: FakeFs): Promise<void> {
+  const store = await openDiskStore(fs);
+  await initProject(async () => store);
+}
+
+describe('start-up', () => {
+  test('a first start shows the sample with the start dialog and writes nothing', async () => {
+    const fs = new FakeFs();
+    await start(fs);
+    expect([app.ready, app.hasProject, app.welcomeOpen, app.backend, app.meta!.title]).toEqual([true, false, true, 'disk', 'The Salt Road']);
+    expect(nodeById(app.selected)!.title).toBe('Morning at the pans');
+    const draft = app.meta!.draftId;
+    setDocumentHtml(app.selected!, '<p>typed into the sample</p>');
+    selectNode(draft);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(fs.calls.filter((c) => c.op === 'write' || c.op === 'rename')).toEqual([]);
+  });
+
+  test('a failed load shows its message and opens the sample', async () => {
+    await initProject(async () => ({
+      kind: 'local',
+      loadProject: () => Promise.reject(new Error('denied')),
+      saveMeta: async () => {},
+      saveContent: async () => {},
+      deleteContent: async () => {},
+      saveSnaps: async () => {},
+    }));
+    expect(app.save).toEqual({ state: 'error', error: 'Could not open your project. denied' });
+    expect([app.hasProject, app.welcomeOpen, app.ready]).toEqual([false, true, true]);
+  });
+
+  test('keeping the edited sample writes it; after a restart the selection comes back', async () => {
+    const fs = new FakeFs();
+    await start(fs);
+    const scene = app.selected!;
+    setDocumentHtml(scene, '<p>Edited before keeping.</p>');
+    takeSnapshot(scene);
+    const notice = app.meta!.nodes[app.meta!.nodes[app.meta!.draftId].children[0]].children[1];
+    selectNode(notice);
+    await keepSample();
+    expect(app.save.state).toBe('saved');
+    expect(fs.files.get(docFile(scene))).toBe('{"html":"<p>Edited before keeping.</p>"}');
+    expect(JSON.parse(fs.files.get(`projects/main/snaps/${scene}.json`)!).list).toHaveLength(1);
+    expect(JSON.parse(fs.files.get(META)!).ui).toEqual({ selected: notice });
+
+    resetModel();
+    await start(fs);
+    expect([app.hasProject, app.welcomeOpen, app.selected]).toEqual([true, false, notice]);
+    expect(app.contents[scene]).toBe('<p>Edited before keeping.</p>');
+  });
+
+  test('a new project replaces the old one and removes its files', async () => {
+    const fs = await useFakeDisk();
+    const old = installSmallTree();
+    app.view = 'cards';
+    app.welcomeOpen = true;
+    await startNewProject(blankProject('Fresh'));
+    expect([app.view, app.welcomeOpen, app.hasProject, app.meta!.title]).toEqual(['write', false, true, 'Fresh']);
+    const removed = fs.calls.filter((c) => c.op === 'exists' && c.path.includes(old.s1)).map((c) => c.path);
+    expect(removed).toEqual([docFile(old.s1), `projects/main/snaps/${old.s1}.json`]);
+    expect(JSON.parse(fs.files.get(META)!).title).toBe('Fresh');
+  });
+});
+
+describe('installing', () => {
+  test('completes the meta, recounts words and carries unknown fields and version through', () => {
+    const t = smallTree();
+    const meta = t.project.meta as unknown as Record<string, unknown>;
+    delete meta.labels;
+    delete meta.targets;
+    meta.version = 7;
+    meta.extra = { keep: [1, 2] };
+    const s1 = t.project.meta.nodes[t.s1] as unknown as Record<string, unknown>;
+    s1.words = 999;
+    s1.custom = 'mine';
+    delete s1.children;
+    delete s1.keywords;
+    installProject(t.project.meta, t.project.contents, {});
+    const stored = metaForStorage() as unknown as Record<string, unknown>;
+    expect([stored.version, stored.extra, stored.labels, (stored.targets as object)]).toEqual([7, { keep: [1, 2] }, [], { draft: 80000, session: 1000, deadline: '' }]);
+    expect(nodeById(t.s1)).toMatchObject({ words: 2, custom: 'mine', children: [], keywords: [] });
+    expect(app.meta!.session).toEqual({ date: '2025-03-10', start: 3 });
+  });
+
+  test('keeps a session of today and restarts one of another day', () => {
+    const t = smallTree();
+    t.project.meta.session = { date: '2025-03-10', start: 1 };
+    installProject(t.project.meta, t.project.contents, {});
+    expect(app.meta!.session).toEqual({ date: '2025-03-10', start: 1 });
+    const u = smallTree();
+    u.project.meta.session = { date: '2025-03-09', start: 1 };
+    installProject(u.project.meta, u.project.contents, {});
+    expect(app.meta!.session).toEqual({ date: '2025-03-10', start: 3 });
+  });
+
+  test.each([
+    ['the stored selection', (t: ReturnType<typeof smallTree>) => ({ selected: t.s2 }), 's2'],
+    ['the first document when the stored one is gone', () => ({ selected: 'gone' }), 's1'],
+  ] as const)('selects %s', (_, ui, expected) => {
+    const t = smallTree();
+    t.project.meta.ui = ui(t);
+    installProject(t.project.meta, t.project.contents, {});
+    expect(app.selected).toBe(t[expected]);
+  });
+});
+
+describe('delayed writes', () => {
+  test('a text change writes the document after 900 ms and the meta after 700 ms, once per burst', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    setDocumentHtml(t.s1, '<p>a</p>');
+    await vi.advanceTimersByTimeAsync(300);
+    setDocumentHtml(t.s1, '<p>a b</p>');
+    expect([app.save.state, hasPendingWrites()]).toEqual(['saving', true]);
+    await vi.advanceTimersByTimeAsync(699);
+    expect(fs.writtenFiles()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(fs.writtenFiles()).toEqual([META]);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(fs.writtenFiles()).toEqual([META, docFile(t.s1)]);
+    expect(fs.files.get(docFile(t.s1))).toBe('{"html":"<p>a b</p>"}');
+    expect([app.save.state, hasPendingWrites()]).toEqual(['saved', false]);
+  });
+
+  test('the meta write carries every change up to the moment it runs', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    updateNode(t.s1, { title: 'First' });
+    await vi.advanceTimersByTimeAsync(500);
+    updateNode(t.s2, { synopsis: 'Later' });
+    await vi.advanceTimersByTimeAsync(700);
+    const meta = JSON.parse(fs.files.get(META)!);
+    expect([meta.nodes[t.s1].title, meta.nodes[t.s2].synopsis]).toEqual(['First', 'Later']);
+    expect(fs.writtenFiles()).toEqual([META]);
+  });
+
+  test('a failed write shows the error state until a later write succeeds with nothing pending', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    fs.fail = (c) => (c.op === 'write' ? 'disk full' : undefined);
+    updateNode(t.s1, { title: 'x' });
+    await vi.advanceTimersByTimeAsync(700);
+    expect(app.save).toEqual({ state: 'error', error: 'Could not save.' });
+    fs.fail = () => undefined;
+    updateNode(t.s1, { title: 'y' });
+    expect(app.save.state).toBe('error');
+    await vi.advanceTimersByTimeAsync(700);
+    expect(app.save).toEqual({ state: 'saved', error: '' });
+  });
+
+  test('"Save now" writes everything and says where; the sample says why it is not saved', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    setDocumentHtml(t.s2, '<p>now</p>');
+    await saveNow();
+    expect(vi.getTimerCount()).toBe(1); // only the message's
+    expect(app.toast).toBe('Saved on this computer');
+    expect(fs.files.get(docFile(t.s2))).toBe('{"html":"<p>now</p>"}');
+    app.hasProject = false;
+    await saveNow();
+    expect(app.toast).toBe('This is the sample. Choose “Keep this project” to start saving.');
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(app.toast).toBe('');
+  });
+
+  test('a failed full save stops at the first failure', async () => {
+    const fs = await useFakeDisk();
+    installSmallTree();
+    fs.fail = (c) => (c.op === 'write' && c.path === META + '.tmp' ? new Error('no space left') : undefined);
+    await saveNow();
+    expect(app.save).toEqual({ state: 'error', error: 'no space left' });
+    expect(fs.calls.some((c) => c.path.includes('/docs/'))).toBe(false);
+    expect(app.toast).toBe('');
+  });
+});
+
+describe('the leave guard', () => {
+  test('holds back leaving only while writes are pending', () => {
+    const t = installSmallTree();
+    const target = new EventTarget();
+    const remove = installLeaveGuard(target);
+    const leave = () => {
+      const event = new Event('beforeunload', { cancelable: true });
+      target.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(leave()).toBe(false);
+    updateNode(t.s1, { title: 'x' });
+    expect(leave()).toBe(true);
+    remove();
+    expect(leave()).toBe(false);
+  });
+});

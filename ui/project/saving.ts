@@ -1,0 +1,232 @@
+/**
+ * Save bookkeeping: the open store, the delayed writes per save key, the pending set and the
+ * save status. A burst of changes to one record becomes one write after a short pause.
+ */
+import { cloneJson, entry } from './dict';
+import { showToast } from './messages';
+import type { NodeId, ProjectMeta } from './records';
+import { app } from './state.svelte';
+import type { ProjectStore } from './store';
+
+/** The save key of the meta. */
+export const META_SAVE_KEY = 'meta';
+/** The pause before the meta is written, in milliseconds. */
+export const META_DELAY_MS = 700;
+/** The pause before a document's text is written, in milliseconds. */
+export const CONTENT_DELAY_MS = 900;
+/** How many texts `saveAll` keeps in flight at once; writes after a failure are not started. */
+export const SAVE_ALL_WINDOW = 16;
+
+/** The message of a failed write that carries none. */
+export const SAVE_FAILED = 'Could not save.';
+/** The message of "Save now" while the sample is on show. */
+export const SAMPLE_NOT_SAVED = 'This is the sample. Choose “Keep this project” to start saving.';
+
+/** The save key of a node's text. */
+export function contentSaveKey(id: NodeId): string {
+  return 'd/' + id;
+}
+
+let store: ProjectStore | null = null;
+const timers = new Map<string, ReturnType<typeof setTimeout>>();
+const pending = new Set<string>();
+
+/** Makes store the one that every write goes to (set once by `initProject`). */
+export function useStore(next: ProjectStore | null): void {
+  store = next;
+}
+
+/** The open store, or null before start-up has opened one. */
+export function currentStore(): ProjectStore | null {
+  return store;
+}
+
+/** True while some change is not yet stored. */
+export function hasPendingWrites(): boolean {
+  return pending.size > 0;
+}
+
+/** Cancels every delayed write and empties the pending set. */
+export function cancelScheduledSaves(): void {
+  for (const t of timers.values()) clearTimeout(t);
+  timers.clear();
+  pending.clear();
+}
+
+/** Cancels the delayed write of one key, if any (its record no longer exists). */
+export function cancelSave(key: string): void {
+  const t = timers.get(key);
+  if (t !== undefined) clearTimeout(t);
+  timers.delete(key);
+  pending.delete(key);
+}
+
+/** The message a failure carries, or "". Host failures are bare texts and carry none. */
+export function errorMessage(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === 'object' && error !== null && 'message' in error) {
+    const m = (error as { message: unknown }).message;
+    if (typeof m === 'string') return m;
+  }
+  return '';
+}
+
+/** Puts the save status into its error state with the failure's message, or "Could not save.". */
+export function setSaveError(error: unknown): void {
+  app.save = { state: 'error', error: errorMessage(error) || SAVE_FAILED };
+}
+
+function setSaving(): void {
+  if (app.save.state !== 'saving') app.save = { state: 'saving', error: '' };
+}
+
+function setSavedIfIdle(): void {
+  if (pending.size === 0) app.save = { state: 'saved', error: '' };
+}
+
+/** Where work is saved, for the status bar and the "Save now" message. */
+export function backendLabel(): string {
+  return app.backend === 'disk' ? 'Saved on this computer' : 'Saved in this browser';
+}
+
+/** (Re)starts the delayed write of key; does nothing while the sample is on show. */
+export function scheduleSave(key: string, write: () => Promise<void>, delay: number): void {
+  if (!app.hasProject) return;
+  const old = timers.get(key);
+  if (old !== undefined) clearTimeout(old);
+  pending.add(key);
+  // An error stays on show until a write succeeds; typing on does not hide it.
+  if (app.save.state === 'saved') setSaving();
+  const timer = setTimeout(() => {
+    timers.delete(key);
+    const settle = (error?: unknown, failed = false) => {
+      if (!timers.has(key)) pending.delete(key);
+      if (failed) setSaveError(error);
+      else setSavedIfIdle();
+    };
+    let running: Promise<void>;
+    try {
+      running = write();
+    } catch (error) {
+      running = Promise.reject(error);
+    }
+    running.then(
+      () => settle(),
+      (error: unknown) => settle(error, true),
+    );
+  }, delay);
+  timers.set(key, timer);
+}
+
+/** Schedules a write of the meta as it stands when the timer fires. */
+export function scheduleMetaSave(): void {
+  scheduleSave(
+    META_SAVE_KEY,
+    async () => {
+      const s = store;
+      if (s) await s.saveMeta(metaForStorage());
+    },
+    META_DELAY_MS,
+  );
+}
+
+/** Schedules a write of a node's text as it stands now. */
+export function scheduleContentSave(id: NodeId): void {
+  const html = entry(app.contents, id) ?? '';
+  scheduleSave(
+    contentSaveKey(id),
+    async () => {
+      const s = store;
+      if (s) await s.saveContent(id, html);
+    },
+    CONTENT_DELAY_MS,
+  );
+}
+
+/** A deep, self-contained copy of the meta for writing, with `ui.selected` the current selection. */
+export function metaForStorage(): ProjectMeta {
+  if (!app.meta) throw new Error('No project is open.');
+  const copy = cloneJson(app.meta);
+  copy.ui = { selected: app.selected };
+  return copy;
+}
+
+/**
+ * Writes the whole project: removals of the given ids that no longer name a node, the meta, then
+ * every text (a few in flight at once). Stops at the first failure and shows the error state.
+ */
+export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void> {
+  const s = store;
+  if (!s) return;
+  setSaving();
+  try {
+    const nodes = app.meta?.nodes ?? {};
+    for (const id of removedIds) if (entry(nodes, id) === undefined) await s.deleteContent(id);
+    await s.saveMeta(metaForStorage());
+    await writeTexts(s, Object.keys(app.contents));
+  } catch (error) {
+    setSaveError(error);
+    return;
+  }
+  setSavedIfIdle();
+}
+
+async function writeTexts(s: ProjectStore, ids: readonly NodeId[]): Promise<void> {
+  let next = 0;
+  let failed = false;
+  const lane = async () => {
+    while (!failed && next < ids.length) {
+      const id = ids[next++];
+      try {
+        await s.saveContent(id, entry(app.contents, id) ?? '');
+      } catch (error) {
+        failed = true;
+        throw error;
+      }
+    }
+  };
+  const lanes = Array.from({ length: Math.min(SAVE_ALL_WINDOW, ids.length) }, lane);
+  await Promise.all(lanes);
+}
+
+/** "Save now": cancels waiting writes and writes everything; the sample only shows why it is not saved. */
+export async function saveNow(): Promise<void> {
+  cancelScheduledSaves();
+  if (!app.hasProject) {
+    showToast(SAMPLE_NOT_SAVED);
+    return;
+  }
+  await saveAll([]);
+  if (app.save.state === 'saved') showToast(backendLabel());
+}
+
+/** Writes every snapshot list, one after another; a failure shows the error state and the next goes on. */
+export async function saveAllSnaps(): Promise<void> {
+  const s = store;
+  if (!s) return;
+  for (const id of Object.keys(app.snaps)) {
+    try {
+      await s.saveSnaps(id, cloneJson(entry(app.snaps, id) ?? []));
+    } catch (error) {
+      setSaveError(error);
+    }
+  }
+}
+
+/** The part of the window the leave guard listens on. */
+export type LeaveTarget = Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
+
+/**
+ * Holds back leaving the page (close, reload) with the web view's standard prompt while writes are
+ * pending; nothing is flushed on the way out. Returns the function that removes the guard.
+ */
+export function installLeaveGuard(target: LeaveTarget = window): () => void {
+  const onBeforeUnload = (event: Event) => {
+    if (!hasPendingWrites()) return;
+    event.preventDefault();
+    // Older engines show the prompt only when returnValue is set.
+    (event as BeforeUnloadEvent).returnValue = '';
+  };
+  target.addEventListener('beforeunload', onBeforeUnload);
+  return () => target.removeEventListener('beforeunload', onBeforeUnload);
+}

@@ -1,0 +1,84 @@
+/**
+ * The one observable state record of the interface. Views read `app` and re-render field by
+ * field; they change the project only through the operations of this folder.
+ *
+ * Maps keyed by node id (`meta.nodes`, `contents`, `snaps`) may hold ids such as "toString" that
+ * come from files: read them with `nodeById`, `textOf` and `snapsOf`, never by plain indexing.
+ */
+import type { Dict } from './dict';
+import type { NodeId, ProjectMeta, SnapshotEntry } from './records';
+import type { StoreKind } from './store';
+
+/** The save status shown in the top bar. */
+export interface SaveStatus {
+  state: 'saved' | 'saving' | 'error';
+  /** The message to show in state `error`, else empty. */
+  error: string;
+}
+
+/** The main view. */
+export type ViewMode = 'write' | 'cards' | 'outline';
+
+/** The whole interface state: the project, the save status and the interface fields. */
+export interface AppState {
+  /** The start-up has put a project in place. */
+  ready: boolean;
+  /** The project is the user's own and is written; false while the sample is on show. */
+  hasProject: boolean;
+  meta: ProjectMeta | null;
+  /** Stored HTML by node id; a node without an entry has empty text. */
+  contents: Dict<string>;
+  /** Snapshot lists by node id, newest first. */
+  snaps: Dict<SnapshotEntry[]>;
+  selected: NodeId | null;
+  /** Kind of the store in use. */
+  backend: StoreKind;
+  save: SaveStatus;
+  /** The one-line message; set through `showToast`, which also clears it. */
+  toast: string;
+  view: ViewMode;
+  binderOpen: boolean;
+  inspectorOpen: boolean;
+  /** Focus mode. */
+  compose: boolean;
+  compileOpen: boolean;
+  paletteOpen: boolean;
+  /** The "Start a project" dialog. */
+  welcomeOpen: boolean;
+  /** The Binder row being renamed in place. */
+  renaming: NodeId | null;
+  /** The Binder's search text. */
+  search: string;
+}
+
+/** The values every field has at start. */
+export function initialState(): AppState {
+  return {
+    ready: false,
+    hasProject: false,
+    meta: null,
+    contents: {},
+    snaps: {},
+    selected: null,
+    backend: 'local',
+    save: { state: 'saved', error: '' },
+    toast: '',
+    view: 'write',
+    binderOpen: true,
+    inspectorOpen: true,
+    compose: false,
+    compileOpen: false,
+    paletteOpen: false,
+    welcomeOpen: false,
+    renaming: null,
+    search: '',
+  };
+}
+
+/** The state record, observable once for the whole interface. */
+export const app: AppState = $state(initialState());
+
+/** Puts every field back to its start value (tests, and nothing else, start over). */
+export function resetAppState(): void {
+  Object.assign(app, initialState());
+}

@@ -1,0 +1,83 @@
+/** The project store interface, the choice of store at start, and writing a file the user names. */
+import { inHost } from '../host/detect';
+import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
+import { openDiskStore, type HostFs } from './disk-store';
+import { LocalProjectStore, type KeyValueStorage } from './local-store';
+
+/** Where the project is kept: files in the project folder, or the web view's storage. */
+export type StoreKind = 'disk' | 'local';
+
+/** Reads the whole project once and writes single records as they change. */
+export interface ProjectStore {
+  readonly kind: StoreKind;
+  /** The whole project, or null when there is none (missing, unreadable or without nodes). */
+  loadProject(): Promise<Project | null>;
+  /** Stores the meta; the caller hands over a self-contained copy. */
+  saveMeta(meta: ProjectMeta): Promise<void>;
+  /** Stores a node's text. */
+  saveContent(id: NodeId, html: string): Promise<void>;
+  /** Removes a node's text and snapshot list; missing records are no error. */
+  deleteContent(id: NodeId): Promise<void>;
+  /** Stores a node's snapshot list (an empty list as an empty list). */
+  saveSnaps(id: NodeId, list: SnapshotEntry[]): Promise<void>;
+}
+
+/** The diagnostic line logged when the project folder cannot be used. */
+export const FALLBACK_LOG = 'Could not open the project folder; using browser storage.';
+
+/** What choosing a store needs; each part defaults to the real one. */
+export interface StoreDeps {
+  inHost: () => boolean;
+  loadFs: () => Promise<HostFs>;
+  storage: () => KeyValueStorage;
+  log: (message: string, error: unknown) => void;
+}
+
+const realDeps: StoreDeps = {
+  inHost,
+  loadFs: () => import('../host/fs'),
+  storage: () => globalThis.localStorage,
+  log: (message, error) => console.warn(message, error),
+};
+
+/** The store to use for the life of the window: the disk store, else browser storage (logged). */
+export async function openProjectStore(deps: Partial<StoreDeps> = {}): Promise<ProjectStore> {
+  const d = { ...realDeps, ...deps };
+  try {
+    if (!d.inHost()) throw new Error('The host’s file service is not available.');
+    return await openDiskStore(await d.loadFs());
+  } catch (error) {
+    d.log(FALLBACK_LOG, error);
+    return new LocalProjectStore(d.storage);
+  }
+}
+
+/** The parts of the host that `saveToFile` uses. */
+export interface SaveFileDeps {
+  loadDialog: () => Promise<Pick<typeof import('../host/dialog'), 'save'>>;
+  loadFs: () => Promise<Pick<HostFs, 'writeTextFile'>>;
+}
+
+const realSaveDeps: SaveFileDeps = {
+  loadDialog: () => import('../host/dialog'),
+  loadFs: () => import('../host/fs'),
+};
+
+/**
+ * Asks where to save a file suggested as name (one filter: the extension in capitals) and writes
+ * text there. `declined` when the user cancels; fails with the dialog's or the write's error.
+ */
+export async function saveToFile(
+  name: string,
+  text: string,
+  deps: SaveFileDeps = realSaveDeps,
+): Promise<'saved' | 'declined'> {
+  const dot = name.lastIndexOf('.');
+  const ext = dot === -1 ? 'txt' : name.slice(dot + 1);
+  const { save } = await deps.loadDialog();
+  const path = await save({ defaultPath: name, filters: [{ name: ext.toUpperCase(), extensions: [ext] }] });
+  if (path === null || path === undefined) return 'declined';
+  const fs = await deps.loadFs();
+  await fs.writeTextFile(path, text);
+  return 'saved';
+}

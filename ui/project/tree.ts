@@ -1,0 +1,170 @@
+/**
+ * Tree queries over the project in `app`. None changes anything; all are safe on damaged trees
+ * (ids naming no node, cycles, a node in two lists): walks stop at a node seen before.
+ */
+import { entry } from './dict';
+import { ROOT, type BinderNode, type NodeId, type ProjectMeta, type Root, type SnapshotEntry } from './records';
+import { app } from './state.svelte';
+
+/** One row of `flattenSubtree`: a descendant and its depth (0 for the node's own children). */
+export interface FlatEntry {
+  id: NodeId;
+  node: BinderNode;
+  depth: number;
+}
+
+const NO_IDS: readonly NodeId[] = Object.freeze([]);
+const ROOT_TYPES: ReadonlySet<string> = new Set(['draft', 'research', 'trash']);
+
+/** The node with this id, or undefined (never an inherited member for ids like "toString"). */
+export function nodeById(id: NodeId | null | undefined): BinderNode | undefined {
+  const meta = app.meta;
+  return meta && typeof id === 'string' ? entry(meta.nodes, id) : undefined;
+}
+
+/** The stored HTML of a node, "" when it has none. */
+export function textOf(id: NodeId): string {
+  return entry(app.contents, id) ?? '';
+}
+
+/** The snapshot list of a node, newest first; empty when it has none. */
+export function snapsOf(id: NodeId): SnapshotEntry[] {
+  return entry(app.snaps, id) ?? [];
+}
+
+/** The ordered child list of a node, `top` for ROOT, empty for a missing node. */
+export function childrenOf(id: NodeId | Root): readonly NodeId[] {
+  const meta = app.meta;
+  if (!meta) return NO_IDS;
+  return childrenIn(meta, id);
+}
+
+/** `childrenOf` over a given meta. */
+export function childrenIn(meta: ProjectMeta, id: NodeId | Root): NodeId[] {
+  if (id === ROOT) return meta.top;
+  return entry(meta.nodes, id)?.children ?? (NO_IDS as NodeId[]);
+}
+
+/** The parent's id, ROOT for a top-level node, null when no list holds the node. */
+export function parentOf(id: NodeId): NodeId | Root | null {
+  const meta = app.meta;
+  return meta ? parentIn(meta, id) : null;
+}
+
+/** `parentOf` over a given meta (searching the nodes in their order). */
+export function parentIn(meta: ProjectMeta, id: NodeId): NodeId | Root | null {
+  if (meta.top.includes(id)) return ROOT;
+  const nodes = meta.nodes;
+  for (const key of Object.keys(nodes)) {
+    if (nodes[key].children.includes(id)) return key;
+  }
+  return null;
+}
+
+/** The ancestors of a node, nearest first, stopping at the top level (a cycle ends the walk). */
+function ancestors(meta: ProjectMeta, id: NodeId): NodeId[] {
+  const out: NodeId[] = [];
+  const seen = new Set<NodeId>([id]);
+  let at = parentIn(meta, id);
+  while (at !== null && at !== ROOT && !seen.has(at)) {
+    out.push(at);
+    seen.add(at);
+    at = parentIn(meta, at);
+  }
+  return out;
+}
+
+/** True for the Manuscript, Research and Trash roots. */
+export function isRoot(id: NodeId): boolean {
+  const node = nodeById(id);
+  return node !== undefined && ROOT_TYPES.has(node.type);
+}
+
+/** True when the node exists and is not a text document, or has children. */
+export function isContainer(node: BinderNode | null | undefined): boolean {
+  return !!node && (node.type !== 'text' || node.children.length > 0);
+}
+
+/** True when the Trash root is an ancestor of the node (the Trash root itself is not in the Trash). */
+export function isInTrash(id: NodeId): boolean {
+  const meta = app.meta;
+  return !!meta && ancestors(meta, id).includes(meta.trashId);
+}
+
+/** True for the Manuscript root and everything below it. */
+export function isInDraft(id: NodeId): boolean {
+  const meta = app.meta;
+  return !!meta && isInDraftOf(meta, id);
+}
+
+/** `isInDraft` over a given meta; false for ROOT. */
+export function isInDraftOf(meta: ProjectMeta, id: NodeId | Root): boolean {
+  if (id === ROOT) return false;
+  return id === meta.draftId || ancestors(meta, id).includes(meta.draftId);
+}
+
+/** The node's descendants in pre-order with their depth; ids naming no node are skipped with their subtrees. */
+export function flattenSubtree(id: NodeId | Root): FlatEntry[] {
+  const meta = app.meta;
+  return meta ? flattenIn(meta, id) : [];
+}
+
+/** `flattenSubtree` over a given meta. */
+export function flattenIn(meta: ProjectMeta, id: NodeId | Root): FlatEntry[] {
+  const out: FlatEntry[] = [];
+  const seen = new Set<NodeId>();
+  if (id !== ROOT) seen.add(id);
+  const walk = (list: readonly NodeId[], depth: number) => {
+    for (const child of list) {
+      if (seen.has(child)) continue;
+      const node = entry(meta.nodes, child);
+      if (!node) continue;
+      seen.add(child);
+      out.push({ id: child, node, depth });
+      walk(node.children, depth + 1);
+    }
+  };
+  walk(childrenIn(meta, id), 0);
+  return out;
+}
+
+/** The nodes from the top level down to the node, the node last; empty for a missing node. */
+export function pathTo(id: NodeId): BinderNode[] {
+  const meta = app.meta;
+  const node = nodeById(id);
+  if (!meta || !node) return [];
+  const chain = ancestors(meta, id)
+    .reverse()
+    .map((a) => entry(meta.nodes, a))
+    .filter((n): n is BinderNode => n !== undefined);
+  chain.push(node);
+  return chain;
+}
+
+/** The node's own words plus those of all its descendants, whatever their `include`. */
+export function subtreeWords(id: NodeId): number {
+  const node = nodeById(id);
+  if (!node) return 0;
+  let sum = node.words;
+  for (const row of flattenSubtree(id)) sum += row.node.words;
+  return sum;
+}
+
+/** The manuscript word count: every descendant of the Manuscript root whose own `include` is on. */
+export function draftWords(): number {
+  const meta = app.meta;
+  return meta ? draftWordsOf(meta) : 0;
+}
+
+/** `draftWords` over a given meta. */
+export function draftWordsOf(meta: ProjectMeta): number {
+  let sum = 0;
+  for (const row of flattenIn(meta, meta.draftId)) if (row.node.include === true) sum += row.node.words;
+  return sum;
+}
+
+/** Today's words: manuscript words less the session's start, never below 0. */
+export function sessionWords(): number {
+  const start = app.meta?.session?.start;
+  return Math.max(0, draftWords() - (typeof start === 'number' ? start : 0));
+}

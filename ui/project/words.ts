@@ -1,0 +1,117 @@
+/** Word counting over stored HTML, in one pass over the characters without building strings. */
+
+// One class per UTF-16 code unit, filled lazily beyond ASCII (0 = not classified yet). A word
+// starts with a letter or digit and goes on through letters, digits, the apostrophe, the right
+// single quotation mark, the hyphen-minus and combining marks.
+const SEP = 1;
+const START = 2;
+const CONT = 3;
+const TAG = 4; // "<"
+const REF = 5; // "&"
+const SURROGATE = 6;
+
+const LETTER_OR_DIGIT = /^[\p{L}\p{N}]$/u;
+// Combining marks and the zero-width joiners belong to the letter before them: without them a
+// decomposed "é" or most words of Indic scripts would split into several words.
+const JOINING = /^[\p{M}\u200c\u200d]$/u;
+
+const classes = new Uint8Array(65536);
+classes.fill(SEP, 0, 128);
+classes.fill(START, 48, 58);
+classes.fill(START, 65, 91);
+classes.fill(START, 97, 123);
+classes[39] = CONT; // '
+classes[45] = CONT; // -
+classes[0x2019] = CONT; // ’
+classes[60] = TAG;
+classes[38] = REF;
+classes.fill(SURROGATE, 0xd800, 0xdc00);
+
+function classify(text: string): number {
+  if (LETTER_OR_DIGIT.test(text)) return START;
+  if (JOINING.test(text)) return CONT;
+  return SEP;
+}
+
+function isRefChar(c: number): boolean {
+  return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 35;
+}
+
+/**
+ * The number of words in stored HTML. Every tag separates words; `&nbsp;` is a space; any other
+ * character reference counts as one letter (so `&amp;` alone is a word and `caf&eacute;` stays
+ * one). Never fails: anything but a non-empty string counts 0.
+ */
+export function countWords(html: string | null | undefined): number {
+  if (typeof html !== 'string' || html.length === 0) return 0;
+  const n = html.length;
+  let count = 0;
+  let inWord = false;
+  let closing = 0; // the next ">" at or after the scan, -1 when there is none
+  let i = 0;
+  while (i < n) {
+    const c = html.charCodeAt(i);
+    let kind = classes[c];
+    if (kind === START) {
+      if (!inWord) {
+        count++;
+        inWord = true;
+      }
+      i++;
+      continue;
+    }
+    if (kind === SEP) {
+      inWord = false;
+      i++;
+      continue;
+    }
+    if (kind === CONT) {
+      i++;
+      continue;
+    }
+    if (kind === TAG) {
+      // "<", one or more characters other than ">", then ">": a tag, read as a space.
+      if (closing !== -1 && closing <= i) closing = html.indexOf('>', i + 1);
+      i = closing > i + 1 ? closing + 1 : i + 1;
+      inWord = false;
+      continue;
+    }
+    if (kind === REF) {
+      let j = i + 1;
+      while (j < n && isRefChar(html.charCodeAt(j))) j++;
+      if (j > i + 1 && j < n && html.charCodeAt(j) === 59) {
+        if (j - i === 5 && html.startsWith('&nbsp;', i)) {
+          inWord = false;
+        } else if (!inWord) {
+          count++;
+          inWord = true;
+        }
+        i = j + 1;
+      } else {
+        inWord = false;
+        i++;
+      }
+      continue;
+    }
+    if (kind === SURROGATE) {
+      const d = i + 1 < n ? html.charCodeAt(i + 1) : 0;
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        kind = classify(html.slice(i, i + 2));
+        i += 2;
+      } else {
+        kind = SEP;
+        i++;
+      }
+      if (kind === START) {
+        if (!inWord) count++;
+        inWord = true;
+      } else if (kind === SEP) {
+        inWord = false;
+      }
+      continue;
+    }
+    // Not classified yet: classify once and read the character again.
+    classes[c] = classify(String.fromCharCode(c));
+  }
+  return count;
+}
