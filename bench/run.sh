@@ -43,9 +43,11 @@ xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
       cp "$result" "$home/bridge.json"
       sleep 1
       : > "$home/memory"
-      for p in $pid $(pgrep -P $pid); do
+      descendants() { for c in $(pgrep -P $1); do echo $c; descendants $c; done; }
+      for p in $pid $(descendants $pid); do
         name=$(cat /proc/$p/comm)
-        awk -v n="$name" "/^Rss:/ {r=\$2} /^Pss:/ {s=\$2} END {printf \"%s %.0f %.0f\\n\", n, r/1024, s/1024}" /proc/$p/smaps_rollup >> "$home/memory"
+        case $name in window_bench) name=host ;; WebKitWebProces) name="web process" ;; WebKitNetworkPr) name="network process" ;; *) continue ;; esac
+        awk -v n="$name" "/^Rss:/ {r=\$2} /^Pss:/ {s=\$2} END {printf \"%s,%.0f,%.0f\\n\", n, r/1024, s/1024}" /proc/$p/smaps_rollup >> "$home/memory"
       done
     fi
     win=$(xdotool search --onlyvisible --name "^Larkpage$" | head -1)
@@ -55,14 +57,21 @@ xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
 '
 startup=$(sort -n "$home/startup" | sed -n 3p)
 figure "process start to first script (median of 5)" "$startup" 1200 ms
-read -r p50 p99 conc < <(node -e "const r = require(process.argv[1]); console.log(r.seq_p50_ms.toFixed(2), r.seq_p99_ms.toFixed(2), r.concurrent_ms.toFixed(0))" "$home/bridge.json")
+read -r p50 p99 conc ex < <(node -e "const r = require(process.argv[1]); console.log(r.seq_p50_ms.toFixed(2), r.seq_p99_ms.toFixed(2), r.concurrent_ms.toFixed(0), r.exists_p50_ms.toFixed(2))" "$home/bridge.json")
 figure "sequential small write, round trip p50" "$p50" 1 ms
 figure "sequential small write, round trip p99" "$p99" 5 ms
 figure "1,000 concurrent writes, all answered" "$conc" 300 ms
-while read -r name rss pss; do
-  figure "memory idle: $name RSS" "$rss" - MB info
-  figure "memory idle: $name PSS" "$pss" - MB info
+figure "bridge round trip without disk (exists), p50" "$ex" - ms info
+while IFS=, read -r name rss pss; do
+  figure "memory idle, $name: RSS" "$rss" - MB info
+  figure "memory idle, $name: PSS" "$pss" - MB info
 done < "$home/memory"
+
+# The interface's model in Node: lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
+while IFS=$'\t' read -r _ name value budget unit _; do
+  if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info
+  else figure "$name" "$value" "$budget" "$unit"; fi
+done < <(npx vitest bench --run bench/project.bench.ts 2>/dev/null | grep '^figure')
 
 echo
 [ "$misses" = 0 ] && echo "bench: every budget holds" || { echo "bench: $misses budget(s) missed"; exit 1; }

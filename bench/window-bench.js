@@ -23,6 +23,12 @@
       for (let i = 0; i < 10; i++) await write('bench/seq.json', '{"s":' + s + ',"i":' + i + '}');
       samples.push((performance.now() - t0) / 10);
     }
+    const exists = [];
+    for (let s = 0; s < 50; s++) {
+      const t0 = performance.now();
+      for (let i = 0; i < 10; i++) await window.__larkpage.invoke('plugin:fs|exists', { path: 'bench', options: o });
+      exists.push((performance.now() - t0) / 10);
+    }
     const t0 = performance.now();
     await Promise.all(Array.from({ length: 1000 }, (_, i) => write(`bench/c${i % 50}.json`, '{"i":' + i + '}')));
     const concurrent = performance.now() - t0;
@@ -31,6 +37,7 @@
       seq_p50_ms: pct(samples, 0.5),
       seq_p99_ms: pct(samples, 0.99),
       concurrent_ms: concurrent,
+      exists_p50_ms: pct(exists, 0.5),
     };
     await write('bench/result.json', JSON.stringify(result));
   }
