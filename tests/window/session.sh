@@ -35,6 +35,23 @@ window_session() {
   sleep 1
   import -window "$win" "$artifacts/window.png" && ok "screenshot kept" || fail "screenshot"
 
+  # A second start gives a second, independent window.
+  "$exe" >"$home/second.log" 2>&1 &
+  local second=$!
+  local count=0
+  for _ in $(seq 100); do
+    count=$(xdotool search --onlyvisible --name '^Larkpage$' 2>/dev/null | wc -l)
+    [ "$count" -ge 2 ] && break
+    sleep 0.1
+  done
+  [ "$count" = 2 ] && kill -0 $second 2>/dev/null && ok "a second start opens a second window" \
+    || fail "a second start: $count windows"
+  local other
+  other=$(xdotool search --onlyvisible --name '^Larkpage$' | grep -vx "$win" | head -1)
+  [ -n "$other" ] && "$xclose" "$other"
+  wait $second 2>/dev/null
+  kill -0 $pid 2>/dev/null && ok "closing the second leaves the first running" || fail "the first window died with the second"
+
   "$xclose" "$win"
   local status=0
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
