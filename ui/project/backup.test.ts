@@ -1,7 +1,22 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { backupFileName, exportBackup, importBackup, NOT_A_BACKUP } from './backup';
-import { selectNode, setLabels, updateTargets } from './operations';
+import {
+  addNode,
+  duplicateNode,
+  emptyTrash,
+  moveNode,
+  nudgeNode,
+  restoreNode,
+  selectNode,
+  setDocumentHtml,
+  setLabels,
+  trashNode,
+  updateNode,
+  updateProject,
+  updateTargets,
+} from './operations';
+import { metaForStorage } from './saving';
 import { takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { installSmallTree, resetModel, useFakeDisk } from './testing';
@@ -108,6 +123,47 @@ describe('backups', () => {
     setDocumentHtml('hasOwnProperty', '<p>fine</p>');
     expect([textOf('hasOwnProperty'), Object.keys(app.contents)]).toEqual(['<p>fine</p>', ['__proto__', '../project', 'hasOwnProperty']]);
     expect(JSON.parse(exportBackup()).contents.hasOwnProperty).toBe('<p>fine</p>');
+  });
+});
+
+describe('the written meta', () => {
+  test('follows every operation (the plain node copies never go stale)', () => {
+    const t = installSmallTree();
+    const observed = () => {
+      const meta = JSON.parse(JSON.stringify(app.meta));
+      meta.ui = { selected: app.selected };
+      return meta;
+    };
+    const steps: (() => void)[] = [
+      () => updateNode(t.s1, { title: 'Renamed', keywords: ['k'] }),
+      () => setDocumentHtml(t.s2, '<p>four more words here</p>'),
+      () => addNode('text', { title: 'Added' }),
+      () => moveNode(t.s3, t.ch1, 0),
+      () => nudgeNode(t.s1, 'down'),
+      () => nudgeNode(t.s1, 'out'),
+      () => duplicateNode(t.ch1),
+      () => trashNode(t.s2),
+      () => trashNode(t.ch2),
+      () => restoreNode(t.s2),
+      () => setLabels([{ id: 'l1', name: 'Only', color: '#000000' }]),
+      () => emptyTrash(),
+      () => updateProject({ title: 'Retitled' }),
+    ];
+    expect(JSON.parse(exportBackup()).meta).toEqual(observed());
+    for (const step of steps) {
+      step();
+      expect(JSON.parse(exportBackup()).meta).toEqual(observed());
+      expect(metaForStorage()).toEqual(observed());
+    }
+  });
+
+  test('imported texts and snapshot lists keep only well-formed entries', async () => {
+    const t = installSmallTree();
+    const data = JSON.parse(exportBackup());
+    data.contents[t.s2] = 5;
+    data.snaps = { [t.s1]: [{ at: 1, title: '', html: 'x' }, { at: 2 }], [t.s2]: 'no' };
+    await importBackup(JSON.stringify(data));
+    expect([textOf(t.s1), textOf(t.s2), Object.keys(app.snaps), app.snaps[t.s1]]).toEqual(['<p>one two</p>', '', [t.s1], [{ at: 1, title: '', html: 'x' }]]);
   });
 });
 

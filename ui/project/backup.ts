@@ -2,6 +2,7 @@
 import { isRecord } from './dict';
 import { cancelScheduledSaves, saveAll, saveAllSnaps } from './saving';
 import { currentIds, installProject } from './lifecycle';
+import { plainMeta } from './node-copies';
 import type { ProjectMeta } from './records';
 import { app } from './state.svelte';
 
@@ -11,8 +12,8 @@ export const NOT_A_BACKUP = 'That file is not a Larkpage project backup.';
 /** The text of a backup of the project in memory: one-space indentation, keys in a fixed order. */
 export function exportBackup(): string {
   if (!app.meta) throw new Error('No project is open.');
-  // Serialised at once, so a shallow copy with the selection is as good as the deep one a write needs.
-  const meta = { ...app.meta, ui: { selected: app.selected } };
+  // Serialised at once, so the shallow plain copy with the selection is as good as a deep one.
+  const meta = { ...plainMeta(app.meta), ui: { selected: app.selected } };
   return JSON.stringify({ larkpage: 1, meta, contents: app.contents, snaps: app.snaps }, null, 1);
 }
 

@@ -42,27 +42,51 @@ function completeNode(node: Dict<unknown>, id: string): void {
   if (!Array.isArray(node.keywords)) node.keywords = [];
 }
 
-/** The texts of a loaded or imported project: a fresh map holding only string entries. */
+/**
+ * The texts of a loaded or imported project, holding only string entries: the given map itself
+ * when it is a plain map of strings (records are taken over, so a clean one is not copied), else
+ * a fresh map of its string entries.
+ */
 export function cleanContents(value: unknown): Dict<string> {
+  if (!isRecord(value)) return {};
+  const ids = Object.keys(value);
+  if (isPlainMap(value) && ids.every((id) => typeof value[id] === 'string')) return value as Dict<string>;
   const out: Dict<string> = {};
-  if (!isRecord(value)) return out;
-  for (const id of Object.keys(value)) {
+  for (const id of ids) {
     const html = entry(value, id);
     if (typeof html === 'string') define(out, id, html);
   }
   return out;
 }
 
-/** The snapshot lists of a loaded or imported project: lists of well-formed entries only. */
+/**
+ * The snapshot lists of a loaded or imported project, holding only lists of well-formed entries:
+ * the given map and lists themselves where they are clean, fresh ones where they are not.
+ */
 export function cleanSnaps(value: unknown): Dict<SnapshotEntry[]> {
-  const out: Dict<SnapshotEntry[]> = {};
-  if (!isRecord(value)) return out;
-  for (const id of Object.keys(value)) {
+  if (!isRecord(value)) return {};
+  const ids = Object.keys(value);
+  let out: Dict<SnapshotEntry[]> | null = isPlainMap(value) ? (value as Dict<SnapshotEntry[]>) : null;
+  const kept: [string, SnapshotEntry[]][] = [];
+  for (const id of ids) {
     const list = entry(value, id);
-    if (!Array.isArray(list)) continue;
-    define(out, id, list.filter(isSnapshotEntry));
+    if (!Array.isArray(list)) {
+      out = null;
+      continue;
+    }
+    const clean = list.every(isSnapshotEntry) ? (list as SnapshotEntry[]) : list.filter(isSnapshotEntry);
+    if (clean !== list) out = null;
+    kept.push([id, clean]);
   }
-  return out;
+  if (out) return out;
+  const fresh: Dict<SnapshotEntry[]> = {};
+  for (const [id, list] of kept) define(fresh, id, list);
+  return fresh;
+}
+
+/** An ordinary object (as JSON.parse makes), not an array, class instance or null-prototype map. */
+function isPlainMap(value: Dict<unknown>): boolean {
+  return Object.getPrototypeOf(value) === Object.prototype;
 }
 
 function isSnapshotEntry(value: unknown): value is SnapshotEntry {

@@ -4,8 +4,8 @@
  * Ids come from files and backups, so an id may be "__proto__", "constructor" or "toString".
  * Plain indexing would read inherited members of Object.prototype for such ids, and plain
  * assignment of "__proto__" would change a prototype. Every read, write and removal by id goes
- * through these helpers instead. The maps stay ordinary objects so that the observable state
- * can track them field by field.
+ * through these helpers instead. The maps stay ordinary objects: `meta.nodes` is observed field
+ * by field, while `contents` and `snaps` are replaced whole through `copyWith` and `copyWithout`.
  */
 
 /** A JSON object used as a map from string keys to values. */
@@ -40,6 +40,25 @@ export function withEntry<T>(map: Dict<T>, key: string, value: T): Dict<T> {
   for (const k of Object.keys(map)) define(next, k, map[k]);
   define(next, key, value);
   return next;
+}
+
+/** A new map holding every entry of map, with key set to value (a hostile key stays an own entry). */
+export function copyWith<T>(map: Dict<T>, key: string, value: T): Dict<T> {
+  // Spread defines own data entries, so a "__proto__" entry is copied as an entry, not a prototype.
+  const next: Dict<T> = { ...map };
+  define(next, key, value);
+  return next;
+}
+
+/** The map itself when it holds none of keys, else a new map without them. */
+export function copyWithout<T>(map: Dict<T>, keys: Iterable<string>): Dict<T> {
+  let next: Dict<T> | null = null;
+  for (const key of keys) {
+    if (!Object.hasOwn(next ?? map, key)) continue;
+    next ??= { ...map };
+    delete next[key];
+  }
+  return next ?? map;
 }
 
 /** Removes key's own entry, if any. */

@@ -1,13 +1,14 @@
 /** Start-up and the replacement of the whole project. */
 import { cleanContents, cleanSnaps, completeMeta, nodeIn } from './complete';
 import { isRecord, type Dict } from './dict';
+import { adoptNodes } from './node-copies';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
 import { sampleProject } from './sample';
 import { cancelScheduledSaves, errorMessage, saveAll, saveAllSnaps, useStore } from './saving';
 import { app } from './state.svelte';
 import { openProjectStore, type ProjectStore } from './store';
 import { todayStamp } from './text';
-import { draftWordsOf, flattenIn } from './tree';
+import { childrenIn, draftWordsOf } from './tree';
 import { countWords } from './words';
 
 /** The message of a failed load, followed by the failure's own. */
@@ -55,6 +56,7 @@ export function installProject(meta: ProjectMeta, contents?: unknown, snaps?: un
   }
   ensureSession(meta);
   const selected = initialSelection(meta);
+  adoptNodes(meta.nodes);
   app.meta = meta;
   app.contents = texts;
   app.snaps = lists;
@@ -73,9 +75,27 @@ export function ensureSession(meta: ProjectMeta): void {
 function initialSelection(meta: ProjectMeta): NodeId | null {
   const stored: unknown = isRecord(meta.ui) ? meta.ui.selected : undefined;
   if (typeof stored === 'string' && nodeIn(meta, stored)) return stored;
-  const first = flattenIn(meta, meta.draftId).find((row) => row.node.type === 'text');
-  if (first) return first.id;
+  const first = firstTextIn(meta, meta.draftId);
+  if (first !== null) return first;
   return typeof meta.draftId === 'string' && nodeIn(meta, meta.draftId) ? meta.draftId : null;
+}
+
+/** The first document below id in Binder order (the order of `flattenIn`), without walking the rest. */
+function firstTextIn(meta: ProjectMeta, id: NodeId): NodeId | null {
+  const seen = new Set<NodeId>([id]);
+  const walk = (list: readonly NodeId[]): NodeId | null => {
+    for (const child of list) {
+      if (seen.has(child)) continue;
+      const node = nodeIn(meta, child);
+      if (!node) continue;
+      seen.add(child);
+      if (node.type === 'text') return child;
+      const found = walk(node.children);
+      if (found !== null) return found;
+    }
+    return null;
+  };
+  return walk(childrenIn(meta, id));
 }
 
 /** The ids of the project now in memory (none when there is none). */

@@ -2,7 +2,8 @@
  * Changes to the project in `app`. Each changes memory at once, stamps what it changed and
  * schedules the matching write; none waits for the store.
  */
-import { cloneJson, entry, removeEntry, withEntry } from './dict';
+import { cloneJson, copyWith, copyWithout, define, entry, removeEntry, withEntry } from './dict';
+import { changingNode, nodeChanged } from './node-copies';
 import { showToast } from './messages';
 import {
   ROOT,
@@ -31,9 +32,10 @@ export type NudgeDirection = 'up' | 'down' | 'in' | 'out';
 /** The node fields views may change through `updateNode`. */
 export type NodeFields = Partial<Omit<BinderNode, 'id'>>;
 
+/** The list to change in place for a parent (or ROOT); the parent node is reported as changed. */
 function listOf(meta: ProjectMeta, id: MoveTarget): NodeId[] | undefined {
   if (id === ROOT) return meta.top;
-  return entry(meta.nodes, id)?.children;
+  return changingNode(id)?.children;
 }
 
 /** Selects a node and ends any Binder rename; nothing happens for a missing node. */
@@ -46,7 +48,7 @@ export function selectNode(id: NodeId): void {
 
 /** Copies the given fields onto a node and stamps `modified`; nothing happens for a missing node. */
 export function updateNode(id: NodeId, fields: NodeFields): void {
-  const node = nodeById(id);
+  const node = changingNode(id);
   if (!node) return;
   const target = node as unknown as Record<string, unknown>;
   for (const key of Object.keys(fields)) {
@@ -60,8 +62,8 @@ export function updateNode(id: NodeId, fields: NodeFields): void {
 /** Stores a document's text, recounts its words and schedules both writes; an equal text changes nothing. */
 export function setDocumentHtml(id: NodeId, html: string): void {
   if ((entry(app.contents, id) ?? '') === html) return;
-  app.contents = withEntry(app.contents, id, html);
-  const node = nodeById(id);
+  app.contents = copyWith(app.contents, id, html);
+  const node = changingNode(id);
   if (node) {
     node.words = countWords(html);
     node.modified = Date.now();
@@ -91,10 +93,11 @@ export function addNode(type: 'folder' | 'text', options: AddNodeOptions = {}): 
     include,
     label: type === 'text' && include ? 'l3' : null,
   });
+  nodeChanged(node.id);
   meta.nodes = withEntry(meta.nodes, node.id, node);
   const list = listOf(meta, parent) ?? meta.top;
   list.splice(Math.min(index, list.length), 0, node.id);
-  app.contents = withEntry(app.contents, node.id, '');
+  app.contents = copyWith(app.contents, node.id, '');
   app.selected = node.id;
   app.renaming = options.rename === false ? null : node.id;
   scheduleMetaSave();
@@ -146,7 +149,7 @@ export function moveNode(id: NodeId, target: MoveTarget, index: number): boolean
   }
   const dest = listOf(meta, target) as NodeId[];
   dest.splice(Math.max(0, Math.min(at, dest.length)), 0, id);
-  (nodeById(id) as BinderNode).modified = Date.now();
+  (changingNode(id) as BinderNode).modified = Date.now();
   scheduleMetaSave();
   return true;
 }
@@ -179,6 +182,7 @@ export function trashNode(id: NodeId): void {
   const siblings = parent === null ? [] : childrenIn(meta, parent);
   const i = siblings.indexOf(id);
   const noted = siblings[i + 1] ?? siblings[i - 1] ?? parent;
+  nodeChanged(id);
   node.trashedFrom = parent === ROOT || parent === null ? null : parent;
   moveNode(id, meta.trashId, 0);
   const next = noted === ROOT || noted === null ? meta.draftId : noted;
@@ -198,6 +202,7 @@ export function restoreNode(id: NodeId): void {
   let dest: NodeId = typeof from === 'string' && nodeById(from) && !isInTrash(from) && from !== meta.trashId ? from : meta.draftId;
   if (!canMove(id, dest)) dest = meta.draftId;
   if (!canMove(id, dest)) return;
+  nodeChanged(id);
   delete node.trashedFrom;
   moveNode(id, dest, Infinity);
   showToast('Restored');
@@ -215,12 +220,14 @@ export function emptyTrash(): void {
   }
   const store = currentStore();
   for (const id of doomed) {
+    nodeChanged(id);
     removeEntry(meta.nodes, id);
-    removeEntry(app.contents, id);
-    removeEntry(app.snaps, id);
     cancelSave(contentSaveKey(id));
     if (store && app.hasProject) store.deleteContent(id).catch(setSaveError);
   }
+  app.contents = copyWithout(app.contents, doomed);
+  app.snaps = copyWithout(app.snaps, doomed);
+  nodeChanged(meta.trashId);
   trash.children = [];
   if (!nodeById(app.selected)) app.selected = nodeById(meta.draftId) ? meta.draftId : null;
   scheduleMetaSave();
@@ -242,13 +249,19 @@ export function duplicateNode(id: NodeId): void {
     const copy = cloneJson(src);
     copy.id = newId();
     copy.children = src.children.filter((c) => !seen.has(c) && nodeById(c) !== undefined).map(copyOf);
+    nodeChanged(copy.id);
     meta.nodes = withEntry(meta.nodes, copy.id, copy);
-    app.contents = withEntry(app.contents, copy.id, entry(app.contents, srcId) ?? '');
-    scheduleContentSave(copy.id);
+    texts.push([copy.id, entry(app.contents, srcId) ?? '']);
     return copy.id;
   };
+  const texts: [NodeId, string][] = [];
   const top = copyOf(id);
-  const topNode = nodeById(top) as BinderNode;
+  // One new map for the whole subtree rather than one per copied node.
+  const contents = { ...app.contents };
+  for (const [copyId, html] of texts) define(contents, copyId, html);
+  app.contents = contents;
+  for (const [copyId] of texts) scheduleContentSave(copyId);
+  const topNode = changingNode(top) as BinderNode;
   topNode.title += ' copy';
   const list = listOf(meta, parent) as NodeId[];
   list.splice(list.indexOf(id) + 1, 0, top);
@@ -294,7 +307,10 @@ export function setLabels(labels: LabelEntry[]): void {
   if (dropped.size > 0) {
     for (const nid of Object.keys(meta.nodes)) {
       const node = meta.nodes[nid];
-      if (node.label !== null && dropped.has(node.label)) node.label = null;
+      if (node.label !== null && dropped.has(node.label)) {
+        nodeChanged(nid);
+        node.label = null;
+      }
     }
   }
   scheduleMetaSave();

@@ -4,6 +4,7 @@
  */
 import { cloneJson, entry } from './dict';
 import { showToast } from './messages';
+import { plainMeta } from './node-copies';
 import type { NodeId, ProjectMeta } from './records';
 import { app } from './state.svelte';
 import type { ProjectStore } from './store';
@@ -146,7 +147,7 @@ export function scheduleContentSave(id: NodeId): void {
 /** A deep, self-contained copy of the meta for writing, with `ui.selected` the current selection. */
 export function metaForStorage(): ProjectMeta {
   if (!app.meta) throw new Error('No project is open.');
-  const copy = cloneJson(app.meta);
+  const copy = cloneJson(plainMeta(app.meta));
   copy.ui = { selected: app.selected };
   return copy;
 }

@@ -1,5 +1,5 @@
 /** Snapshots: saved copies of a document's text, newest first, written whole when they change. */
-import { cloneJson, entry, withEntry } from './dict';
+import { cloneJson, copyWith, entry } from './dict';
 import { showToast } from './messages';
 import { setDocumentHtml } from './operations';
 import type { NodeId, SnapshotEntry } from './records';
@@ -37,7 +37,7 @@ export function takeSnapshot(id: NodeId, title = ''): void {
   const old = entry(app.snaps, id) ?? [];
   const snap: SnapshotEntry = { at: Date.now(), title, html: entry(app.contents, id) ?? '' };
   const list = trimToBudget([snap, ...old]);
-  app.snaps = withEntry(app.snaps, id, list);
+  app.snaps = copyWith(app.snaps, id, list);
   writeList(id, list);
   showToast('Snapshot taken');
 }
@@ -56,6 +56,8 @@ export function restoreSnapshot(id: NodeId, index: number): void {
 export function deleteSnapshot(id: NodeId, index: number): void {
   const list = entry(app.snaps, id);
   if (!list || !Number.isInteger(index) || index < 0 || index >= list.length) return;
-  list.splice(index, 1);
-  writeList(id, list);
+  // A new list in a new map: readers of the raw `snaps` see the change only by replacement.
+  const next = list.filter((_, i) => i !== index);
+  app.snaps = copyWith(app.snaps, id, next);
+  writeList(id, next);
 }

@@ -2,6 +2,8 @@
  * The one observable state record of the interface. Views read `app` and re-render field by
  * field; they change the project only through the operations of this folder.
  *
+ * `contents` and `snaps` are replaced, never changed in place (see `AppStore`).
+ *
  * Maps keyed by node id (`meta.nodes`, `contents`, `snaps`) may hold ids such as "toString" that
  * come from files: read them with `nodeById`, `textOf` and `snapsOf`, never by plain indexing.
  */
@@ -75,8 +77,35 @@ export function initialState(): AppState {
   };
 }
 
+/**
+ * The state record. Every field is deep state, observed field by field, except `contents` and
+ * `snaps`: these large maps are raw state, so installing and serialising them costs no proxy per
+ * key. They are never changed in place; each change puts a new map (a copy with the one entry
+ * changed), and readers of either map re-run whenever it is replaced.
+ */
+class AppStore implements AppState {
+  ready = $state(false);
+  hasProject = $state(false);
+  meta = $state<ProjectMeta | null>(null);
+  contents = $state.raw<Dict<string>>({});
+  snaps = $state.raw<Dict<SnapshotEntry[]>>({});
+  selected = $state<NodeId | null>(null);
+  backend = $state<StoreKind>('local');
+  save = $state<SaveStatus>({ state: 'saved', error: '' });
+  toast = $state('');
+  view = $state<ViewMode>('write');
+  binderOpen = $state(true);
+  inspectorOpen = $state(true);
+  compose = $state(false);
+  compileOpen = $state(false);
+  paletteOpen = $state(false);
+  welcomeOpen = $state(false);
+  renaming = $state<NodeId | null>(null);
+  search = $state('');
+}
+
 /** The state record, observable once for the whole interface. */
-export const app: AppState = $state(initialState());
+export const app: AppState = new AppStore();
 
 /** Puts every field back to its start value (tests, and nothing else, start over). */
 export function resetAppState(): void {

@@ -112,6 +112,12 @@ export function flattenSubtree(id: NodeId | Root): FlatEntry[] {
 /** `flattenSubtree` over a given meta. */
 export function flattenIn(meta: ProjectMeta, id: NodeId | Root): FlatEntry[] {
   const out: FlatEntry[] = [];
+  walkIn(meta, id, (child, node, depth) => out.push({ id: child, node, depth }));
+  return out;
+}
+
+/** Visits what `flattenIn` lists, in its order, without building the rows. */
+function walkIn(meta: ProjectMeta, id: NodeId | Root, visit: (id: NodeId, node: BinderNode, depth: number) => void): void {
   const seen = new Set<NodeId>();
   if (id !== ROOT) seen.add(id);
   const walk = (list: readonly NodeId[], depth: number) => {
@@ -120,12 +126,11 @@ export function flattenIn(meta: ProjectMeta, id: NodeId | Root): FlatEntry[] {
       const node = entry(meta.nodes, child);
       if (!node) continue;
       seen.add(child);
-      out.push({ id: child, node, depth });
+      visit(child, node, depth);
       walk(node.children, depth + 1);
     }
   };
   walk(childrenIn(meta, id), 0);
-  return out;
 }
 
 /** The nodes from the top level down to the node, the node last; empty for a missing node. */
@@ -159,7 +164,9 @@ export function draftWords(): number {
 /** `draftWords` over a given meta. */
 export function draftWordsOf(meta: ProjectMeta): number {
   let sum = 0;
-  for (const row of flattenIn(meta, meta.draftId)) if (row.node.include === true) sum += row.node.words;
+  walkIn(meta, meta.draftId, (_, node) => {
+    if (node.include === true) sum += node.words;
+  });
   return sum;
 }
 

@@ -1,6 +1,6 @@
 /** Word counting over stored HTML, in one pass over the characters without building strings. */
 
-// One class per UTF-16 code unit, filled lazily beyond ASCII (0 = not classified yet). A word
+// One class per UTF-16 code unit, filled lazily beyond ASCII (UNKNOWN = not classified yet). A word
 // starts with a letter or digit and goes on through letters, digits, the apostrophe, the right
 // single quotation mark, the hyphen-minus and combining marks.
 const SEP = 1;
@@ -9,6 +9,7 @@ const CONT = 3;
 const TAG = 4; // "<"
 const REF = 5; // "&"
 const SURROGATE = 6;
+const UNKNOWN = 7;
 
 const LETTER_OR_DIGIT = /^[\p{L}\p{N}]$/u;
 // Combining marks and the zero-width joiners belong to the letter before them: without them a
@@ -16,6 +17,7 @@ const LETTER_OR_DIGIT = /^[\p{L}\p{N}]$/u;
 const JOINING = /^[\p{M}\u200c\u200d]$/u;
 
 const classes = new Uint8Array(65536);
+classes.fill(UNKNOWN);
 classes.fill(SEP, 0, 128);
 classes.fill(START, 48, 58);
 classes.fill(START, 65, 91);
@@ -26,6 +28,10 @@ classes[0x2019] = CONT; // ’
 classes[60] = TAG;
 classes[38] = REF;
 classes.fill(SURROGATE, 0xd800, 0xdc00);
+
+// What a plain character (SEP, START or CONT) does, by (in a word before it ? 4 : 0) + its class:
+// bit 0 is "in a word after it", bit 1 "a word starts here". A table step, not branches on state.
+const STEP = new Uint8Array([0, 0, 3, 0, 0, 0, 1, 1]);
 
 function classify(text: string): number {
   if (LETTER_OR_DIGIT.test(text)) return START;
@@ -46,26 +52,16 @@ export function countWords(html: string | null | undefined): number {
   if (typeof html !== 'string' || html.length === 0) return 0;
   const n = html.length;
   let count = 0;
-  let inWord = false;
+  let inWord = 0;
   let closing = 0; // the next ">" at or after the scan, -1 when there is none
   let i = 0;
   while (i < n) {
     const c = html.charCodeAt(i);
     let kind = classes[c];
-    if (kind === START) {
-      if (!inWord) {
-        count++;
-        inWord = true;
-      }
-      i++;
-      continue;
-    }
-    if (kind === SEP) {
-      inWord = false;
-      i++;
-      continue;
-    }
-    if (kind === CONT) {
+    if (kind < TAG) {
+      const step = STEP[(inWord << 2) | kind];
+      count += step >> 1;
+      inWord = step & 1;
       i++;
       continue;
     }
@@ -73,7 +69,7 @@ export function countWords(html: string | null | undefined): number {
       // "<", one or more characters other than ">", then ">": a tag, read as a space.
       if (closing !== -1 && closing <= i) closing = html.indexOf('>', i + 1);
       i = closing > i + 1 ? closing + 1 : i + 1;
-      inWord = false;
+      inWord = 0;
       continue;
     }
     if (kind === REF) {
@@ -81,14 +77,14 @@ export function countWords(html: string | null | undefined): number {
       while (j < n && isRefChar(html.charCodeAt(j))) j++;
       if (j > i + 1 && j < n && html.charCodeAt(j) === 59) {
         if (j - i === 5 && html.startsWith('&nbsp;', i)) {
-          inWord = false;
-        } else if (!inWord) {
-          count++;
-          inWord = true;
+          inWord = 0;
+        } else {
+          count += 1 - inWord;
+          inWord = 1;
         }
         i = j + 1;
       } else {
-        inWord = false;
+        inWord = 0;
         i++;
       }
       continue;
@@ -103,10 +99,10 @@ export function countWords(html: string | null | undefined): number {
         i++;
       }
       if (kind === START) {
-        if (!inWord) count++;
-        inWord = true;
+        count += 1 - inWord;
+        inWord = 1;
       } else if (kind === SEP) {
-        inWord = false;
+        inWord = 0;
       }
       continue;
     }
