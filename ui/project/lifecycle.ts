@@ -19,6 +19,8 @@ export const LOAD_FAILED = 'Could not open your project. ';
  * start dialog open) and sets `ready`. `open` is the store opener, replaceable in tests.
  */
 export async function initProject(open: () => Promise<ProjectStore> = openProjectStore): Promise<void> {
+  // Marks for the benchmarks: how long opening the project takes in a real page.
+  performance.mark('larkpage:open');
   const store = await open();
   useStore(store);
   app.backend = store.kind;
@@ -38,6 +40,7 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
     app.welcomeOpen = true;
   }
   app.ready = true;
+  performance.mark('larkpage:ready');
 }
 
 /**
