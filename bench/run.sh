@@ -67,11 +67,12 @@ while IFS=, read -r name rss pss; do
   figure "memory idle, $name: PSS" "$pss" - MB info
 done < "$home/memory"
 
-# The interface's model in Node: lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
+# The interface: the model in Node, then pages in Chromium through the test host; lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
 while IFS=$'\t' read -r _ name value budget unit _; do
   if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info
   else figure "$name" "$value" "$budget" "$unit"; fi
-done < <(npx vitest bench --run bench/project.bench.ts 2>/dev/null | grep '^figure')
+done < <(npx vitest bench --run bench/project.bench.ts 2>/dev/null | grep '^figure'
+          LARKPAGE_BUILD=$root/build npx vitest run --config bench/vitest.config.ts 2>/dev/null | grep '^figure')
 
 echo
 [ "$misses" = 0 ] && echo "bench: every budget holds" || { echo "bench: $misses budget(s) missed"; exit 1; }

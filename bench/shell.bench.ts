@@ -1,0 +1,175 @@
+// The shell in Chromium through the test host, on the generated project of 1,000 documents.
+//
+// Run: LARKPAGE_BUILD=<build folder> npx vitest bench --run bench/shell.bench.ts
+// Besides vitest's own table, prints one line per figure: "figure<TAB>name<TAB>median<TAB>budget<TAB>unit<TAB>verdict".
+import { afterAll, beforeAll, bench, describe } from 'vitest';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
+import { generateProject } from '../ui/project/generate';
+import { encodeId } from '../ui/project/paths';
+
+const samples = new Map<string, number[]>();
+const budgets = new Map<string, number>();
+const NAVIGATION = 'navigation to the main screen shown';
+const EXPAND = 'expand the whole Manuscript at once';
+const RENAME = 'rename a row, Binder re-rendered';
+const MOVE = 'move a row up (Alt+ArrowUp), Binder re-rendered';
+budgets.set(NAVIGATION, 800).set(EXPAND, 150).set(RENAME, 16).set(MOVE, 16);
+const record = (name: string, ms: number) => samples.set(name, [...(samples.get(name) ?? []), ms]);
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+let browser: Browser;
+/** Serves the generated project from its folder, as a second start would find it. */
+let seeded: TestHost;
+/** Holds the generated project opened from a backup, for the Binder figures. */
+let host: TestHost;
+let page: Page;
+
+/** Puts the generated project on disk as the store writes it, so the program opens it as the user's own. */
+function seed(dir: string): void {
+  const { meta, contents, snaps } = generateProject(1);
+  const root = join(dir, 'projects', 'main');
+  mkdirSync(join(root, 'docs'), { recursive: true });
+  mkdirSync(join(root, 'snaps'), { recursive: true });
+  writeFileSync(join(root, 'project.json'), JSON.stringify(meta));
+  for (const [id, html] of Object.entries(contents)) writeFileSync(join(root, 'docs', `${encodeId(id)}.json`), JSON.stringify({ html }));
+  for (const [id, list] of Object.entries(snaps)) writeFileSync(join(root, 'snaps', `${encodeId(id)}.json`), JSON.stringify({ list }));
+}
+
+// The scene row in the middle of the Binder's view (code run in the page).
+const MIDDLE_SCENE = `(() => {
+  const view = document.querySelector('[role="tree"]').parentElement.getBoundingClientRect();
+  const mid = view.top + view.height / 2;
+  const rows = [...document.querySelectorAll('[role="treeitem"][aria-level="3"]')];
+  return rows.reduce((a, b) => Math.abs(b.getBoundingClientRect().top - mid) < Math.abs(a.getBoundingClientRect().top - mid) ? b : a);
+})()`;
+
+// Records, from the navigation's start, when the first Binder row is in the page and a frame has followed.
+const SHOWN_PROBE = `
+  new MutationObserver((_, observer) => {
+    if (!document.querySelector('[role="tree"] [role="treeitem"]')) return;
+    observer.disconnect();
+    requestAnimationFrame(() => { window.__shownAt = performance.now(); });
+  }).observe(document, { childList: true, subtree: true });
+`;
+
+/** Runs an action in the page and times it up to the point where the DOM is updated and laid out. */
+function timed(page: Page, action: string): Promise<number> {
+  return page.evaluate(async (code) => {
+    const act = new Function(code) as () => void;
+    const start = performance.now();
+    act();
+    // The view updates in a microtask after the change; wait for it, then force style and layout.
+    await Promise.resolve();
+    await Promise.resolve();
+    void document.body.offsetHeight;
+    return performance.now() - start;
+  }, action);
+}
+
+beforeAll(async () => {
+  [browser, seeded, host] = await Promise.all([launchBrowser(), startHost(), startHost()]);
+  seed(seeded.data);
+  // The Binder figures do not depend on how the project was opened: a backup brings it in through one file.
+  const backup = join(host.data, 'large backup.json');
+  const { meta, contents, snaps } = generateProject(1);
+  writeFileSync(backup, JSON.stringify({ larkpage: 1, meta, contents, snaps }));
+  ({ page } = await openApp(browser, host));
+  await page.getByRole('button', { name: 'Keep the sample' }).click();
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'More' }).click();
+  await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
+  await (await chooser).setFiles(backup);
+  await page.getByText('Project opened from backup').waitFor({ timeout: 30_000 });
+  await page.locator('header [role="status"]').getByText('Saved').waitFor({ timeout: 30_000 });
+}, 90_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([seeded?.stop(), host?.stop()]);
+  const lines = ['', 'shell figures (median of all runs):'];
+  for (const [name, budget] of budgets) {
+    const xs = samples.get(name) ?? [];
+    if (xs.length === 0) continue;
+    const m = median(xs);
+    if (!Number.isFinite(m)) {
+      lines.push(`figure\t${name}\t-\t${budget}\tms\tMISSES\t(the main screen did not show within 10 s)`);
+      continue;
+    }
+    lines.push(`figure\t${name}\t${m.toFixed(2)}\t${budget}\tms\t${m <= budget ? 'holds' : 'MISSES'}\t(${xs.length} runs)`);
+  }
+  console.log(lines.join('\n'));
+});
+
+describe('shell, 1,000 documents', () => {
+  bench(
+    NAVIGATION,
+    async () => {
+      const context = await browser.newContext({ viewport: { width: 1320, height: 860 } });
+      await context.addInitScript({ content: await (await fetch(seeded.bridgeScriptUrl)).text() });
+      await context.addInitScript({ content: SHOWN_PROBE });
+      const p = await context.newPage();
+      await p.goto(seeded.url);
+      const shown = await p
+        .waitForFunction(() => (window as unknown as { __shownAt?: number }).__shownAt !== undefined, null, { timeout: 10_000 })
+        .then(
+          () => p.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt),
+          () => NaN,
+        );
+      record(NAVIGATION, shown);
+      await context.close();
+    },
+    { iterations: 5, time: 0, warmupIterations: 0 },
+  );
+
+  bench(
+    EXPAND,
+    async () => {
+      const toggle = `document.querySelector('[role="treeitem"][aria-level="1"] button[aria-label="${'%s'}"]').click()`;
+      await timed(page, toggle.replace('%s', 'Collapse'));
+      record(EXPAND, await timed(page, toggle.replace('%s', 'Expand')));
+    },
+    { iterations: 10, time: 0, warmupIterations: 2 },
+  );
+
+  bench(
+    RENAME,
+    async () => {
+      // Open the name field on the last scene of the Manuscript, then time the commit.
+      await page.evaluate((find) => {
+        const row = new Function(`return ${find}`)() as HTMLElement;
+        row.focus();
+        row.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', bubbles: true }));
+      }, MIDDLE_SCENE);
+      await page.getByRole('textbox', { name: 'Name' }).waitFor();
+      record(
+        RENAME,
+        await timed(
+          page,
+          `const f = document.querySelector('input[aria-label="Name"]');
+           f.value = 'Renamed ' + Math.random().toString(36).slice(2, 8);
+           f.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));`,
+        ),
+      );
+    },
+    { iterations: 20, time: 0, warmupIterations: 2 },
+  );
+
+  bench(
+    MOVE,
+    async () => {
+      record(
+        MOVE,
+        await timed(
+          page,
+          `const row = ${MIDDLE_SCENE};
+           row.focus();
+           row.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowUp', altKey: true, bubbles: true }));`,
+        ),
+      );
+    },
+    { iterations: 20, time: 0, warmupIterations: 2 },
+  );
+});
