@@ -1,0 +1,91 @@
+// Accessibility of the shell, checked with axe-core: no serious or critical violation, light and dark.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { AxeBuilder } from '@axe-core/playwright';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser } from './harness';
+import { openSession, row } from './shell-fixtures';
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** Serious and critical violations, each as "rule: target, …" so a failure names what to mend. */
+async function seriousViolations(page: Page, rules: 'contrast' | 'all but contrast'): Promise<string[]> {
+  const axe = new AxeBuilder({ page });
+  const { violations } = await (rules === 'contrast' ? axe.withRules(['color-contrast']) : axe.disableRules(['color-contrast'])).analyze();
+  return violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+const keepSample = async (page: Page) => {
+  await page.getByRole('button', { name: 'Keep the sample' }).click();
+  await page.getByRole('dialog', { name: 'Start a project' }).waitFor({ state: 'detached' });
+};
+
+const screens: [string, (page: Page) => Promise<void>, { width: number; height: number }][] = [
+  ['the start dialog', async () => {}, { width: 1320, height: 860 }],
+  ['the main screen', keepSample, { width: 1320, height: 860 }],
+  [
+    'an open row menu',
+    async (page) => {
+      await keepSample(page);
+      await row(page, 'The notice').getByRole('button', { name: 'Actions for The notice' }).click();
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
+    'the More menu',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('button', { name: 'More' }).click();
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
+    'the narrow layout with the Binder open',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('button', { name: 'Show Binder' }).click();
+    },
+    { width: 800, height: 800 },
+  ],
+  [
+    'focus mode',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('button', { name: 'Focus mode' }).click();
+      // The bar is faint until pointed at or focused; it is read in that state.
+      await page.getByRole('button', { name: /Exit/ }).focus();
+      await page.waitForTimeout(300);
+    },
+    { width: 1320, height: 860 },
+  ],
+];
+
+describe.each(['light', 'dark'] as const)('%s scheme', (colorScheme) => {
+  // Roles, names, states and structure apart from colour, so that a failing colour token does not hide them.
+  test.each(screens)('%s has no serious or critical violation apart from contrast', async (_name, reach, viewport) => {
+    const session = await openSession(browser, { colorScheme, viewport });
+    try {
+      await reach(session.page);
+      expect(await seriousViolations(session.page, 'all but contrast')).toEqual([]);
+    } finally {
+      await session.close();
+    }
+  });
+
+  test.each(screens)('%s has enough text contrast', async (_name, reach, viewport) => {
+    const session = await openSession(browser, { colorScheme, viewport });
+    try {
+      await reach(session.page);
+      expect(await seriousViolations(session.page, 'contrast')).toEqual([]);
+    } finally {
+      await session.close();
+    }
+  });
+});

@@ -1,0 +1,162 @@
+/** Helpers shared by the shell's browser tests: a fresh host and page, small seeded projects, files on disk. */
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
+import { openApp, startHost, type TestHost } from './harness';
+
+/** A test host on a fresh data folder with one page open on the main screen. */
+export interface Session {
+  host: TestHost;
+  context: BrowserContext;
+  page: Page;
+  close(): Promise<void>;
+}
+
+/** Options of `openSession`. */
+export interface SessionOptions {
+  viewport?: { width: number; height: number };
+  colorScheme?: 'light' | 'dark';
+  /** A project to put on disk before the page opens. */
+  seed?: Seed;
+}
+
+/** Starts a host (seeded when asked), opens the page and waits for the main screen. */
+export async function openSession(browser: Browser, options: SessionOptions = {}): Promise<Session> {
+  const host = await startHost();
+  if (options.seed) writeSeed(host, options.seed);
+  const { context, page } = await openApp(browser, host, options);
+  // A step that cannot act fails quickly and names itself, instead of running into the test's timeout.
+  page.setDefaultTimeout(5000);
+  await page.getByRole('heading', { level: 1 }).waitFor({ state: 'attached' });
+  return {
+    host,
+    context,
+    page,
+    close: async () => {
+      await context.close();
+      await host.stop();
+    },
+  };
+}
+
+/** The project folder of a host. */
+export const projectDir = (host: TestHost) => join(host.data, 'projects', 'main');
+
+/** A node as stored in project.json (the fields the tests look at). */
+export interface StoredNode {
+  id: string;
+  type: string;
+  title: string;
+  children: string[];
+  trashedFrom?: string | null;
+}
+
+/** project.json as stored (the fields the tests look at). */
+export interface StoredMeta {
+  title: string;
+  author: string;
+  top: string[];
+  nodes: Record<string, StoredNode>;
+  draftId: string;
+  researchId: string;
+  trashId: string;
+  ui?: { selected: string | null };
+}
+
+/** The stored meta, or null when none is written. */
+export function readMeta(host: TestHost): StoredMeta | null {
+  const path = join(projectDir(host), 'project.json');
+  return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
+}
+
+/** Every file below the project folder, relative to it. */
+export function projectFiles(host: TestHost): string[] {
+  const root = projectDir(host);
+  if (!existsSync(root)) return [];
+  return readdirSync(root, { recursive: true, withFileTypes: true })
+    .filter((e) => e.isFile())
+    .map((e) => join(e.parentPath, e.name).slice(root.length + 1))
+    .sort();
+}
+
+/** A node of a seeded tree: [id, type, children?, fields?]; the title is the id unless given. */
+export type SeedNode = [id: string, type: string, children?: SeedNode[], fields?: Record<string, unknown>];
+
+/** A small project to write to disk: the top level as a nested outline. */
+export interface Seed {
+  top: SeedNode[];
+  selected?: string;
+}
+
+/** Writes the seed's meta in the stored form (roots ms, rs, tr must be among the nodes). */
+export function writeSeed(host: TestHost, seed: Seed): void {
+  const nodes: Record<string, unknown> = {};
+  const add = ([id, type, children = [], fields = {}]: SeedNode): string => {
+    nodes[id] = {
+      id,
+      type,
+      title: id,
+      synopsis: '',
+      notes: '',
+      label: null,
+      status: null,
+      keywords: [],
+      include: true,
+      children: children.map(add),
+      words: 0,
+      target: 0,
+      created: 1,
+      modified: 1,
+      ...fields,
+    };
+    return id;
+  };
+  const top = seed.top.map(add);
+  const meta = {
+    version: 1,
+    title: 'Seeded',
+    author: '',
+    created: 1,
+    nodes,
+    top,
+    draftId: 'ms',
+    researchId: 'rs',
+    trashId: 'tr',
+    ui: { selected: seed.selected ?? null },
+  };
+  const dir = projectDir(host);
+  mkdirSync(join(dir, 'docs'), { recursive: true });
+  mkdirSync(join(dir, 'snaps'), { recursive: true });
+  writeFileSync(join(dir, 'project.json'), JSON.stringify(meta));
+}
+
+/** Waits until the stored meta satisfies check (the model writes 700 ms after a change). */
+export async function storedMeta(host: TestHost, check: (meta: StoredMeta) => boolean): Promise<StoredMeta> {
+  const deadline = Date.now() + 8000;
+  for (;;) {
+    const meta = readMeta(host);
+    if (meta && check(meta)) return meta;
+    if (Date.now() > deadline) throw new Error('the stored meta never matched: ' + JSON.stringify(meta));
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** The Binder's tree. */
+export const tree = (page: Page): Locator => page.getByRole('tree', { name: 'Binder' });
+
+/** One Binder row by its shown title. */
+export const row = (page: Page, title: string): Locator =>
+  tree(page).getByRole('treeitem', { name: title, exact: true });
+
+/** The shown rows as "title@level", top to bottom. */
+export async function shownRows(page: Page): Promise<string[]> {
+  return tree(page)
+    .getByRole('treeitem')
+    .evaluateAll((items) => items.map((el) => `${el.getAttribute('aria-label')}@${el.getAttribute('aria-level')}`));
+}
+
+/** The children of a node in a stored meta, by title. */
+export function childTitles(meta: StoredMeta, id: string): string[] {
+  const list = id === 'ROOT' ? meta.top : meta.nodes[id].children;
+  return list.map((child) => meta.nodes[child].title);
+}

@@ -1,0 +1,246 @@
+// The main screen as a writer meets it: first start, saving and its failure, panes and widths, menus, backups.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { artifacts, launchBrowser } from './harness';
+import { openSession, projectFiles, readMeta, row, storedMeta, type Session } from './shell-fixtures';
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+const saveStatus = (page: Page) => page.locator('header [role="status"]');
+const keep = async (page: Page) => {
+  await page.getByRole('button', { name: 'Keep the sample' }).click();
+  await expect.poll(() => saveStatus(page).textContent(), { timeout: 8000 }).toBe('Saved');
+};
+
+async function withSession(options: Parameters<typeof openSession>[1], body: (s: Session) => Promise<void>) {
+  const session = await openSession(browser, options);
+  try {
+    await body(session);
+  } finally {
+    await session.close();
+  }
+}
+
+describe('first start', () => {
+  test('shows the sample, marked "Sample" and "Not saving", with the start dialog, and writes nothing', () =>
+    withSession({}, async ({ page, host }) => {
+      await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('The Salt Road · Larkpage');
+      expect(await page.locator('header').getByText('Sample', { exact: true }).isVisible()).toBe(true);
+      expect(await saveStatus(page).textContent()).toBe('Not saving');
+      expect(await page.getByRole('dialog', { name: 'Start a project' }).isVisible()).toBe(true);
+      // Renaming in the sample changes memory only.
+      await row(page, 'Manuscript').focus();
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('F2');
+      await page.keyboard.type('Changed');
+      await page.keyboard.press('Enter');
+      expect(await row(page, 'Changed').count()).toBe(1);
+      await page.waitForTimeout(1200);
+      expect(projectFiles(host)).toEqual([]);
+      await page.screenshot({ path: join(artifacts, 'start-dialog.png') });
+    }));
+});
+
+describe('saving', () => {
+  test('a failed write shows "Not saved" and the banner; "Try again" after writes work again shows "Saved"', () =>
+    withSession({}, async ({ page, host }) => {
+      await keep(page);
+      await host.failWrites(-1);
+      await row(page, 'The notice').click();
+      await expect.poll(() => saveStatus(page).textContent(), { timeout: 5000 }).toBe('Not saved');
+      const banner = page.getByRole('alert');
+      expect(await banner.textContent()).toContain('Could not save.');
+      await host.failWrites(0);
+      await banner.getByRole('button', { name: 'Try again' }).click();
+      await expect.poll(() => saveStatus(page).textContent(), { timeout: 8000 }).toBe('Saved');
+      expect(await page.getByRole('alert').count()).toBe(0);
+      const meta = await storedMeta(host, (m) => m.ui?.selected !== undefined);
+      expect(meta.nodes[meta.ui!.selected!].title).toBe('The notice');
+    }));
+});
+
+describe('panes and widths', () => {
+  const panes = async (page: Page) => ({
+    binder: await page.getByRole('region', { name: 'Binder' }).isVisible(),
+    inspector: await page.getByRole('region', { name: 'Inspector' }).isVisible(),
+  });
+
+  test('narrow at 800 px hides both panes; the Binder opens as an overlay that a pick or its veil closes; wide shows both again', () =>
+    withSession({ viewport: { width: 800, height: 800 } }, async ({ page }) => {
+      await keep(page);
+      await expect.poll(() => panes(page)).toEqual({ binder: false, inspector: false });
+      const toggle = page.getByRole('button', { name: 'Show Binder' });
+      expect(await toggle.getAttribute('aria-pressed')).toBe('false');
+      await toggle.click();
+      expect(await page.getByRole('button', { name: 'Hide Binder' }).getAttribute('aria-pressed')).toBe('false');
+      await page.screenshot({ path: join(artifacts, 'main-narrow-binder.png') });
+      await row(page, 'Night tally').click();
+      await expect.poll(() => panes(page)).toEqual({ binder: false, inspector: false });
+      await page.getByRole('button', { name: 'Show Inspector' }).click();
+      await page.getByRole('button', { name: 'Close Inspector' }).click({ position: { x: 20, y: 400 } });
+      await expect.poll(async () => (await panes(page)).inspector).toBe(false);
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await expect.poll(() => panes(page)).toEqual({ binder: true, inspector: true });
+      expect(await page.getByRole('button', { name: 'Hide Binder' }).getAttribute('aria-pressed')).toBe('true');
+      await page.getByRole('button', { name: 'Hide Inspector' }).click();
+      await page.setViewportSize({ width: 800, height: 800 });
+      await expect.poll(() => panes(page)).toEqual({ binder: false, inspector: false });
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await expect.poll(() => panes(page)).toEqual({ binder: true, inspector: true });
+      await page.setViewportSize({ width: 800, height: 800 });
+      await expect.poll(() => panes(page)).toEqual({ binder: false, inspector: false });
+      await page.screenshot({ path: join(artifacts, 'main-narrow.png') });
+    }));
+
+  test('in the narrow layout choosing a view hides the Binder but not the Inspector', () =>
+    withSession({ viewport: { width: 800, height: 800 } }, async ({ page }) => {
+      await keep(page);
+      await page.getByRole('button', { name: 'Show Inspector' }).click();
+      // The Inspector's veil covers the bar; the toggle is still reachable by keyboard.
+      await page.getByRole('button', { name: 'Show Binder' }).focus();
+      await page.keyboard.press('Enter');
+      expect(await page.getByRole('region', { name: 'Binder' }).isVisible()).toBe(true);
+      await page.keyboard.press('Alt+Digit2');
+      expect(await page.getByRole('tab', { name: 'Cards' }).getAttribute('aria-selected')).toBe('true');
+      expect(await page.getByRole('region', { name: 'Binder' }).count()).toBe(0);
+      expect(await page.getByRole('region', { name: 'Inspector' }).isVisible()).toBe(true);
+    }));
+
+  test('the view tabs lose their words between 821 and 1100 px and keep them wider', () =>
+    withSession({ viewport: { width: 1200, height: 800 } }, async ({ page }) => {
+      const write = page.getByRole('tab', { name: 'Write' });
+      expect(await write.innerText()).toBe('Write');
+      await page.setViewportSize({ width: 1000, height: 800 });
+      await expect.poll(() => write.innerText()).toBe('');
+      expect(await page.getByRole('button', { name: 'Focus mode' }).isVisible()).toBe(false);
+    }));
+});
+
+describe('appearance', () => {
+  test('light and dark follow the system scheme, the web view’s own controls included', async () => {
+    for (const scheme of ['light', 'dark'] as const) {
+      await withSession({ colorScheme: scheme }, async ({ page }) => {
+        await keep(page);
+        const look = await page.evaluate(() => ({
+          desk: getComputedStyle(document.body).backgroundColor,
+          scheme: getComputedStyle(document.documentElement).colorScheme,
+        }));
+        expect(look.desk).toBe(scheme === 'light' ? 'rgb(236, 239, 241)' : 'rgb(13, 12, 20)');
+        expect(look.scheme).toContain('dark');
+        await page.screenshot({ path: join(artifacts, `main-${scheme}.png`) });
+      });
+    }
+  });
+
+  test('the scheme switches live while the program runs', () =>
+    withSession({}, async ({ page }) => {
+      await page.emulateMedia({ colorScheme: 'dark' });
+      expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(13, 12, 20)');
+    }));
+});
+
+describe('More menu and backups', () => {
+  test('the menu lists its items, closes on an outside click, and each item closes it', () =>
+    withSession({}, async ({ page }) => {
+      await keep(page);
+      const more = page.getByRole('button', { name: 'More' });
+      await more.click();
+      expect(await more.getAttribute('aria-expanded')).toBe('true');
+      const items = await page.getByRole('menu', { name: 'More' }).getByRole('menuitem').allInnerTexts();
+      expect(items.map((t) => t.replace(/\s+/g, ' ').trim())).toEqual([
+        'Go to anything Ctrl K',
+        'Focus mode',
+        'Hide Inspector',
+        'Export project backup',
+        'Open a backup…',
+        'Start a new project…',
+      ]);
+      await page.mouse.click(600, 500);
+      expect(await page.getByRole('menu', { name: 'More' }).count()).toBe(0);
+      await more.click();
+      await page.getByRole('menuitem', { name: 'Hide Inspector' }).click();
+      expect(await page.getByRole('menu', { name: 'More' }).count()).toBe(0);
+      expect(await page.getByRole('region', { name: 'Inspector' }).count()).toBe(0);
+      await more.click();
+      await page.getByRole('menuitem', { name: 'Start a new project…' }).click();
+      expect(await page.getByRole('dialog', { name: 'Start a project' }).isVisible()).toBe(true);
+    }));
+
+  test('export offers the suggested name and says "Backup exported"; cancelling shows nothing', () =>
+    withSession({}, async ({ page, host }) => {
+      const target = join(host.data, 'out backup.json');
+      await keep(page);
+      await host.answerDialog(target);
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Export project backup' }).click();
+      await expect.poll(() => page.getByRole('status').filter({ hasText: 'Backup exported' }).count()).toBe(1);
+      expect((await host.lastDialog()).defaultPath).toBe('The Salt Road backup.json');
+      const backup = JSON.parse(readFileSync(target, 'utf8'));
+      expect(backup.meta.title).toBe('The Salt Road');
+      await page.waitForTimeout(2700);
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Export project backup' }).click();
+      await page.waitForTimeout(300);
+      expect(await page.locator('.toast').count()).toBe(0);
+    }));
+
+  test('opening a backup replaces the project; a file that is not one shows its error and changes nothing', () =>
+    withSession({}, async ({ page, host }) => {
+      await keep(page);
+      const good = join(host.data, 'good.json');
+      const bad = join(host.data, 'bad.json');
+      writeFileSync(bad, '{}');
+      await host.answerDialog(good);
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Export project backup' }).click();
+      await expect.poll(() => page.locator('.toast').textContent()).toBe('Backup exported');
+      const backup = JSON.parse(readFileSync(good, 'utf8'));
+      backup.meta.title = 'From the backup';
+      writeFileSync(good, JSON.stringify(backup));
+
+      const open = async (path: string) => {
+        const chooser = page.waitForEvent('filechooser');
+        await page.getByRole('button', { name: 'More' }).click();
+        await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
+        await (await chooser).setFiles(path);
+      };
+      await open(bad);
+      await expect.poll(() => page.locator('.toast').textContent()).toBe('That file is not a Larkpage project backup.');
+      expect(readMeta(host)!.title).toBe('The Salt Road');
+      // The same file can be picked twice in a row.
+      await open(bad);
+      await open(good);
+      await expect.poll(() => page.locator('.toast').textContent()).toBe('Project opened from backup');
+      await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('From the backup · Larkpage');
+      await storedMeta(host, (m) => m.title === 'From the backup');
+    }));
+});
+
+describe('focus mode and view keys', () => {
+  test('the button, Escape, Alt F and Exit turn focus mode on and off; Alt 1–3 choose views', () =>
+    withSession({}, async ({ page }) => {
+      await keep(page);
+      const overlay = page.getByRole('dialog', { name: 'Focus mode' });
+      await page.getByRole('button', { name: 'Focus mode' }).click();
+      expect(await overlay.isVisible()).toBe(true);
+      await page.keyboard.press('Escape');
+      expect(await overlay.count()).toBe(0);
+      await page.keyboard.press('Alt+Digit3');
+      await page.keyboard.press('Alt+KeyF');
+      expect(await overlay.isVisible()).toBe(true);
+      expect(await overlay.getByText(/words · \d+ today/).isVisible()).toBe(true);
+      await overlay.getByRole('button', { name: /Exit/ }).click();
+      expect(await overlay.count()).toBe(0);
+      expect(await page.getByRole('tab', { name: 'Outline' }).getAttribute('aria-selected')).toBe('true');
+      await page.keyboard.press('Alt+Digit1');
+      expect(await page.getByRole('tab', { name: 'Write' }).getAttribute('aria-selected')).toBe('true');
+    }));
+});
