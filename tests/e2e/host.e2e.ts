@@ -33,8 +33,13 @@ describe('delivery', () => {
     expect(scriptSrc.slice(2).sort()).toEqual(hashes.sort());
     expect(policy).toContain("style-src 'self' 'unsafe-inline';");
     expect(policy).toContain(`connect-src 'self' ipc: ${host.origin}`);
-    await expect.poll(() => page.getByText('Opening your project…').isVisible()).toBe(true);
-    expect(await page.getByText('Larkpage', { exact: true }).isVisible()).toBe(true);
+    // While the bridge does not answer, the project cannot open and the loading screen stays.
+    await context.route('**/ipc/**', () => {});
+    const waiting = await context.newPage();
+    await waiting.goto(host.url);
+    const loading = waiting.getByRole('status').filter({ hasText: 'Opening your project…' });
+    await expect.poll(() => loading.getAttribute('aria-busy')).toBe('true');
+    expect(await loading.getByText('Larkpage', { exact: true }).isVisible()).toBe(true);
     await context.close();
   });
 

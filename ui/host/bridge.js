@@ -51,6 +51,18 @@
   // After one refused POST the page uses the message channel for the rest of its life.
   let postFailed = false;
 
+  // Chromium refuses fetches beyond a few thousand in flight, and a refusal would switch the page
+  // to the message channel for good; so requests beyond this many wait their turn, in order.
+  const MAX_IN_FLIGHT = 256;
+  let inFlight = 0;
+  const waiting = [];
+  const acquire = () => (inFlight < MAX_IN_FLIGHT ? (inFlight++, Promise.resolve()) : new Promise((r) => waiting.push(r)));
+  const release = () => {
+    const next = waiting.shift();
+    if (next) next();
+    else inFlight--;
+  };
+
   async function readValue(response) {
     const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
     if (type === 'application/json') return response.json();
@@ -76,15 +88,20 @@
         ...((options && options.headers) || {}),
       };
       let response;
+      await acquire();
       try {
-        response = await fetch(ENDPOINT + encodeURIComponent(cmd), {
-          method: 'POST',
-          body: raw ? payload : JSON.stringify(payload === undefined ? {} : payload),
-          headers,
-        });
+        if (!postFailed) {
+          response = await fetch(ENDPOINT + encodeURIComponent(cmd), {
+            method: 'POST',
+            body: raw ? payload : JSON.stringify(payload === undefined ? {} : payload),
+            headers,
+          });
+        }
       } catch (e) {
-        console.warn('[larkpage] the request transport failed; using the message channel', e);
+        if (!postFailed) console.warn('[larkpage] the request transport failed; using the message channel', e);
         postFailed = true;
+      } finally {
+        release();
       }
       if (response) {
         const status = response.headers.get('Larkpage-Status');

@@ -86,6 +86,23 @@ describe('bridge object', () => {
     expect(posted[1]).toMatchObject({ cmd: 'plugin:fs|exists', payload: { path: 'q' } });
     expect(warn).toHaveBeenCalledOnce();
   });
+
+  test('at most 256 POSTs are in flight; the rest wait their turn in order', async () => {
+    const pending: { url: string; answer: () => void }[] = [];
+    const { bridge } = load(((url: string) =>
+      new Promise<Response>((resolve) =>
+        pending.push({ url, answer: () => resolve(answer('ok', 'null', 'application/json')) }),
+      )) as unknown as typeof fetch);
+    const calls = Array.from({ length: 300 }, (_, i) => bridge.invoke(`plugin:fs|exists`, { path: String(i) }));
+    await vi.waitFor(() => expect(pending).toHaveLength(256));
+    pending[0].answer();
+    pending[1].answer();
+    await vi.waitFor(() => expect(pending).toHaveLength(258));
+    for (const p of pending.slice(2)) p.answer();
+    await vi.waitFor(() => expect(pending).toHaveLength(300));
+    for (const p of pending.slice(258)) p.answer();
+    await Promise.all(calls);
+  });
 });
 
 describe('callbacks', () => {
