@@ -68,13 +68,17 @@ test-unit: node_modules/.package-lock.json
 	npx tsc --noEmit -p .
 	npx vitest run
 
-test-e2e: build
+# Test-only pages that the test host serves under /__pages/.
+$(BUILD)/test-pages/index.html: $(UI_SOURCES) $(shell find tests/e2e/pages -type f) node_modules/.package-lock.json
+	npx vite build --config tests/e2e/pages/vite.config.ts --logLevel warn --outDir $(abspath $(BUILD))/test-pages
+
+test-e2e: build $(BUILD)/test-pages/index.html
 	LARKPAGE_BUILD=$(abspath $(BUILD)) npx vitest run --config tests/e2e/vitest.config.ts
 
 test-window: build
 	bash tests/window/run.sh
 
-bench: $(BUILD)/.deps-test build
+bench: $(BUILD)/.deps-test build $(BUILD)/test-pages/index.html
 	bash bench/run.sh
 
 serve: build

@@ -1,7 +1,7 @@
 /** Shared set-up of the browser tests: a test host on a fresh data folder and a Chromium page. */
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
@@ -32,6 +32,8 @@ export interface TestHost {
 /** Starts the test host (larkpage-testhost of the build folder) on a fresh temporary data folder unless given one. */
 export async function startHost(options: { data?: string } = {}): Promise<TestHost> {
   const args = options.data ? ['--data', options.data] : [];
+  // Test-only pages (tests/e2e/pages), built beside the interface by `make test-e2e`.
+  if (existsSync(join(build, 'test-pages'))) args.push('--pages', join(build, 'test-pages'));
   const child: ChildProcess = spawn(join(build, 'larkpage-testhost'), args, {
     stdio: ['ignore', 'pipe', 'inherit'],
   });

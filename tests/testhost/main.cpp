@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -85,13 +87,15 @@ void to_httplib(const HttpResponse& in, httplib::Response& res) {
 
 int main(int argc, char** argv) {
   std::string data;
+  std::string pages;
   int port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--data" && i + 1 < argc) data = argv[++i];
+    else if (arg == "--pages" && i + 1 < argc) pages = argv[++i];
     else if (arg == "--port" && i + 1 < argc) port = std::stoi(argv[++i]);
     else {
-      std::cerr << "usage: larkpage-testhost [--data DIR] [--port N]\n";
+      std::cerr << "usage: larkpage-testhost [--data DIR] [--pages DIR] [--port N]\n";
       return 2;
     }
   }
@@ -193,6 +197,27 @@ int main(int argc, char** argv) {
   server.Get("/__test/info", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(json{{"data", data}, {"origin", origin}}.dump(), "application/json");
   });
+
+  // Test-only pages from a folder, under the same policy as the interface.
+  if (!pages.empty()) {
+    server.Get(R"(/__pages/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
+      const std::string rel = req.matches[1];
+      const std::filesystem::path file = std::filesystem::path(pages) / rel;
+      std::ifstream in(file, std::ios::binary);
+      if (rel.find("..") != std::string::npos || !in) {
+        res.status = 404;
+        return;
+      }
+      const std::string body((std::istreambuf_iterator<char>(in)), {});
+      const std::string ext = file.extension().string();
+      const char* type = ext == ".html" ? "text/html"
+                         : ext == ".js" ? "text/javascript"
+                         : ext == ".css" ? "text/css"
+                                         : "application/font-woff";
+      if (ext == ".html") res.set_header("Content-Security-Policy", assets.policy());
+      res.set_content(body, type);
+    });
+  }
 
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
     to_httplib(assets.serve(origin + req.target), res);

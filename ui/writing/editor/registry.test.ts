@@ -1,0 +1,41 @@
+// @vitest-environment happy-dom
+import { describe, expect, test } from 'vitest';
+import { createEditorRegistry, type RegisteredEditor } from './registry.svelte';
+
+function editorsOnPage(...ids: string[]): RegisteredEditor[] {
+  document.body.innerHTML = '';
+  return ids.map((id) => {
+    const element = document.createElement('div');
+    document.body.append(element);
+    return { id, element };
+  });
+}
+
+describe('editor registry', () => {
+  test('the active editor changes on set, and only its own clear removes it', () => {
+    const registry = createEditorRegistry();
+    const [a, b] = editorsOnPage('a', 'b');
+    registry.setActiveEditor(a, 'a');
+    registry.clearActiveEditor(b);
+    expect([registry.activeEditor(), registry.activeId]).toEqual([a, 'a']);
+    const before = registry.tick;
+    registry.setActiveEditor(b, 'b');
+    expect([registry.activeEditor(), registry.activeId, registry.tick]).toEqual([b, 'b', before + 1]);
+  });
+
+  test('when the active editor goes, the first editor left on the page takes over, or none', () => {
+    const registry = createEditorRegistry();
+    const [first, second, third] = editorsOnPage('x', 'y', 'z');
+    // Attached out of page order, as a view may build them.
+    for (const e of [third, second, first]) registry.attach(e);
+    registry.setActiveEditor(third, 'z');
+    registry.detach(third);
+    registry.clearActiveEditor(third);
+    expect(registry.activeId).toBe('x');
+    for (const e of [first, second]) {
+      registry.detach(e);
+      registry.clearActiveEditor(e);
+    }
+    expect([registry.activeEditor(), registry.activeId]).toEqual([null, null]);
+  });
+});

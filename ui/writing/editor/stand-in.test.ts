@@ -1,0 +1,28 @@
+// @vitest-environment happy-dom
+import { describe, expect, test } from 'vitest';
+import { isPlainStored, standInHtml } from './stand-in';
+
+describe('stand-in text', () => {
+  test.each([
+    '<p>a &amp; b &lt; c</p>',
+    '<h2>x</h2><p></p>',
+    '<ol start="3" type="i"><li><p>x</p></li></ol><p></p>',
+    '<blockquote><p><strong><em>x</em></strong><br></p></blockquote><hr><p></p>',
+    '',
+  ])('canonical %s is shown as stored', (html) => {
+    expect(isPlainStored(html)).toBe(true);
+    expect(standInHtml(html)).toBe(html);
+  });
+
+  test.each([
+    ['<p onclick="x()">a</p>', '<p>a</p>'],
+    ['<style>p{}</style><p>a</p>', '<p>a</p>'],
+    ['<p>a <a href="x">link</a></p>', '<p>a link</p>'],
+    ['<h4>x</h4>', '<p>x</p>'],
+    ['<p>caf&eacute;</p>', '<p>café</p>'],
+    ['<ul style="color:red"><li>x</li></ul>', '<ul><li><p>x</p></li></ul><p></p>'],
+  ])('foreign %s is read first', (html, shown) => {
+    expect(isPlainStored(html)).toBe(false);
+    expect(standInHtml(html)).toBe(shown);
+  });
+});
