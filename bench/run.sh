@@ -9,7 +9,8 @@ misses=0
 # figure NAME VALUE BUDGET UNIT [le|info]
 figure() {
   local name=$1 value=$2 budget=$3 unit=$4 mode=${5:-le} verdict
-  if [ "$mode" = info ]; then verdict="(measured)"
+  if [ -z "$value" ] || [ "$value" = - ]; then verdict="NOT MEASURED"; misses=$((misses + 1))
+  elif [ "$mode" = info ]; then verdict="(measured)"
   elif awk -v v="$value" -v b="$budget" 'BEGIN { exit !(v <= b) }'; then verdict=holds
   else verdict=MISSES; misses=$((misses + 1)); fi
   printf '%-44s %12s %-4s budget %8s  %s\n' "$name" "$value" "$unit" "$budget" "$verdict"
