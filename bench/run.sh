@@ -73,8 +73,9 @@ while IFS=$'\t' read -r _ name value budget unit _; do
   if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info
   else figure "$name" "$value" "$budget" "$unit"; fi
 done < <(export LARKPAGE_BUILD=$root/build
-          for b in project shell writing; do npx vitest bench --run "bench/$b.bench.ts" 2>/dev/null | grep '^figure'; done
-          npx vitest run --config bench/vitest.config.ts 2>/dev/null | grep '^figure')
+          export NO_COLOR=1
+          for b in project shell writing; do npx vitest bench --run "bench/$b.bench.ts" 2>/dev/null | grep -o $'figure\t.*'; done
+          npx vitest run --config bench/vitest.config.ts 2>/dev/null | grep -o $'figure\t.*')
 
 echo
 [ "$misses" = 0 ] && echo "bench: every budget holds" || { echo "bench: $misses budget(s) missed"; exit 1; }

@@ -103,6 +103,10 @@ int main(int argc, char** argv) {
   data = std::filesystem::absolute(data).string();
 
   httplib::Server server;
+  // Browsers send a POST's headers and body apart; without this, delayed ACKs stall each one.
+  server.set_tcp_nodelay(true);
+  // A page opening a project sends thousands of requests over a handful of connections.
+  server.set_keep_alive_max_count(100000);
   const char* host = "127.0.0.1";
   if (port == 0) port = server.bind_to_any_port(host);
   else if (!server.bind_to_port(host, port)) port = -1;

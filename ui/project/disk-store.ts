@@ -86,8 +86,9 @@ export class DiskProjectStore implements ProjectStore {
 
   // Unreadable, corrupt and missing files all read as null.
   async #read(path: string): Promise<unknown> {
+    // A missing file fails the read like any unreadable one: both are absent, so one request
+    // per file is enough (loading sends two thousand of them at once).
     try {
-      if (!(await this.#fs.exists(path, BASE))) return null;
       return JSON.parse(await this.#fs.readTextFile(path, BASE)) as unknown;
     } catch {
       return null;
