@@ -27,8 +27,9 @@ function dataDir(): string {
 }
 
 /** Lays the generated large project out on disk as the disk store keeps it. */
+const project = generateProject(1);
+
 function writeLargeProject(data: string): void {
-  const project = generateProject(1);
   const put = (path: string, value: unknown) => {
     const file = join(data, path);
     mkdirSync(dirname(file), { recursive: true });
@@ -71,6 +72,9 @@ test('open the sample and the large project', async () => {
   for (let run = 0; run < 5; run++) {
     const { context, page } = await openApp(browser, host);
     times.push(await openTime(page));
+    // The large project, not the sample: a load that failed would look fast.
+    const title = await page.locator('h1').first().textContent();
+    if (!title?.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
     if (run === 4) heap = await heapMb(page);
     await context.close();
   }
