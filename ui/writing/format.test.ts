@@ -5,6 +5,7 @@ import { getSchema } from '@tiptap/core';
 import { Schema, type MarkSpec, type Node as PMNode } from '@tiptap/pm/model';
 import { bold, br, doc, h, hr, italic, li, ol, p, quote, strike, ul, underline } from './builders';
 import { formatCases } from './format.cases';
+import { seededRandom } from '../project/generate';
 import { normalizeStoredHtml, parseStoredHtml, serializeDoc, serializeFragment } from './format';
 import { storedSchema, writingExtensions } from './schema';
 
@@ -123,18 +124,6 @@ describe('the schema', () => {
 // ---------------------------------------------------------------------------------------------
 // Random stored HTML: reading never throws, writing is idempotent, nothing outside the model survives.
 
-/** mulberry32: small, fast and good enough to drive a generator from a fixed seed. */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 function randomHtml(random: () => number): string {
   const pick = <T,>(items: readonly T[]): T => items[Math.floor(random() * items.length)];
   const words = ['a', 'Ba', 'ça', '&amp;', '&lt;', '&gt;', '&nbsp;', '"', '\u201c', '\u2014', 'x&y', '1<2', '>'];
@@ -174,7 +163,7 @@ function randomHtml(random: () => number): string {
 
 describe('random stored HTML', () => {
   test('reads into a valid document, writes back idempotently and keeps only the model', () => {
-    const random = seeded(20240611);
+    const random = seededRandom(20240611);
     for (let run = 0; run < 600; run++) {
       const html = randomHtml(random);
       const read = parseStoredHtml(html);
