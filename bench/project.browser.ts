@@ -1,10 +1,11 @@
-// Opening projects in Chromium through the test host, with real files on disk.
+// Opening projects in Chromium through the test host and in the real program, with real files on disk.
 import { afterAll, beforeAll, test } from 'vitest';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, startHost } from '../tests/e2e/harness';
+import { build, launchBrowser, openApp, startHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { docPath, META_PATH, snapPath } from '../ui/project/paths';
 import { figure, median } from './figures';
@@ -61,6 +62,15 @@ test('open the sample and the large project', async () => {
   const sample = await openApp(browser, sampleHost);
   await openTime(sample.page);
   figure('JS heap after loading the sample', await heapMb(sample.page), null, 'MB');
+  // What this browser's own fetch costs: the same number of requests as the large project's load,
+  // answered without touching the disk. Opening that project cannot be faster than this.
+  const bare = await sample.page.evaluate(async () => {
+    const t = performance.now();
+    const o = { baseDir: 14 };
+    await Promise.all(Array.from({ length: 2000 }, () => window.__larkpage!.invoke('plugin:fs|exists', { path: 'projects', options: o })));
+    return performance.now() - t;
+  });
+  figure('2,000 bridge requests without disk, Chromium', bare, null);
   await sample.context.close();
   await sampleHost.stop();
 
@@ -81,4 +91,46 @@ test('open the sample and the large project', async () => {
   await host.stop();
   figure('open the large project (start to ready), Chromium', median(times), 700);
   figure('JS heap after loading the large project', heap, null, 'MB');
+});
+
+/** Opens the real program under Xvfb on the project in home's application-data folder; the time bench/load-bench.js wrote. */
+async function realOpen(home: string): Promise<{ open_to_ready_ms: number; title: string }> {
+  const result = join(home, 'data', 'com.cobaltreedhq.writer', 'bench', 'load.json');
+  rmSync(result, { force: true });
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_STATE_HOME: join(home, 'state'),
+    XDG_RUNTIME_DIR: join(home, 'run'),
+  };
+  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+  const args = ['-a', '-s', '-screen 0 1600x1000x24', 'dbus-run-session', '--',
+    join(build, 'cmake', 'window_bench'), join(import.meta.dirname, 'load-bench.js')];
+  // Its own process group, so the server, the program and its web processes end together.
+  const child = spawn('xvfb-run', args, { env, detached: true, stdio: 'ignore' });
+  try {
+    for (let waited = 0; !existsSync(result) || readFileSync(result, 'utf8') === ''; waited += 50) {
+      if (waited > 60_000) throw new Error('the real program did not report the open project');
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return JSON.parse(readFileSync(result, "utf8"));
+  } finally {
+    process.kill(-child.pid!, 'SIGTERM');
+    await new Promise((r) => child.once('exit', r));
+  }
+}
+
+test('open the large project in the real program', async () => {
+  const home = dataDir();
+  writeLargeProject(join(home, 'data', 'com.cobaltreedhq.writer'));
+  const times: number[] = [];
+  for (let run = 0; run < 5; run++) {
+    const { open_to_ready_ms, title } = await realOpen(home);
+    if (!title.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
+    times.push(open_to_ready_ms);
+  }
+  figure('open the large project (start to ready), real program', median(times), 700);
 });

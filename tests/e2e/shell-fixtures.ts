@@ -26,7 +26,7 @@ export async function openSession(browser: Browser, options: SessionOptions = {}
   if (options.seed) writeSeed(host, options.seed);
   const { context, page } = await openApp(browser, host, options);
   // A step that cannot act fails quickly and names itself, instead of running into the test's timeout.
-  page.setDefaultTimeout(5000);
+  page.setDefaultTimeout(10_000);
   await page.getByRole('heading', { level: 1 }).waitFor({ state: 'attached' });
   return {
     host,

@@ -107,6 +107,13 @@ int main(int argc, char** argv) {
   server.set_tcp_nodelay(true);
   // A page opening a project sends thousands of requests over a handful of connections.
   server.set_keep_alive_max_count(100000);
+  // The library would Brotli-compress every text answer for a browser that accepts it (2.5 s for
+  // the main script, milliseconds per bridge answer); the program answers uncompressed, so must we.
+  // The request belongs to the server and is only handed over as const.
+  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   const char* host = "127.0.0.1";
   if (port == 0) port = server.bind_to_any_port(host);
   else if (!server.bind_to_port(host, port)) port = -1;
