@@ -25,6 +25,17 @@ const percentile = (xs: number[], p: number) => {
 };
 const median = (xs: number[]) => percentile(xs, 50);
 
+/** Every figure of this file with its budget. */
+const EXPECTED: [string, number][] = [
+  ['typed character to next frame, p95 (20,000 words)', 16],
+  ['typed character to next frame, p99 (20,000 words)', 33],
+  ['save after the pause: serialise and count', 8],
+  ['Write view of 300 scenes: first screen', 400],
+  ['scrolling 300 scenes end to end: longest task', 50],
+  ['typed character to next frame, p95 (Write view)', 16],
+  ['typed character to next frame, p99 (Write view)', 33],
+];
+
 let browser: Browser;
 let host: TestHost;
 
@@ -33,9 +44,12 @@ beforeAll(async () => {
 });
 afterAll(async () => {
   const lines = ['', 'writing figures:'];
+  // A figure whose bench failed is printed without a value, so it counts as not measured.
+  for (const [name, budget] of EXPECTED) if (!figures.has(name)) record({ name, value: NaN, budget, unit: 'ms', note: 'not measured' });
   for (const f of figures.values()) {
-    const verdict = Number.isFinite(f.value) && f.value <= f.budget ? 'holds' : 'MISSES';
-    lines.push(`figure\t${f.name}\t${f.value.toFixed(2)}\t${f.budget}\t${f.unit}\t${verdict}\t(${f.note})`);
+    const measured = Number.isFinite(f.value);
+    const verdict = measured && f.value <= f.budget ? 'holds' : 'MISSES';
+    lines.push(`figure\t${f.name}\t${measured ? f.value.toFixed(2) : '-'}\t${f.budget}\t${f.unit}\t${verdict}\t(${f.note})`);
   }
   console.log(lines.join('\n'));
   await browser?.close();
@@ -44,7 +58,7 @@ afterAll(async () => {
 
 /** A page of the writing surfaces on the given project, with the first text of `folder` (or the folder itself) selected. */
 async function open(project: Project, select: string): Promise<Page> {
-  const { page } = await openApp(browser, host, { viewport: { width: 1320, height: 860 } });
+  const { page } = await openApp(browser, host, { viewport: { width: 1320, height: 860 }, path: '__pages/index.html' });
   await page.evaluate(async (p) => {
     await window.writing.ready;
     await window.writing.install(p as never);

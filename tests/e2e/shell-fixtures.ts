@@ -86,6 +86,12 @@ export type SeedNode = [id: string, type: string, children?: SeedNode[], fields?
 export interface Seed {
   top: SeedNode[];
   selected?: string;
+  /** Further fields of the meta (labels, targets, …). */
+  meta?: Record<string, unknown>;
+  /** Document texts by id, written as docs/<id>.json. */
+  texts?: Record<string, string>;
+  /** Snapshot lists by id, written as snaps/<id>.json. */
+  snaps?: Record<string, { at: number; title: string; html: string }[]>;
 }
 
 /** Writes the seed's meta in the stored form (roots ms, rs, tr must be among the nodes). */
@@ -123,11 +129,14 @@ export function writeSeed(host: TestHost, seed: Seed): void {
     researchId: 'rs',
     trashId: 'tr',
     ui: { selected: seed.selected ?? null },
+    ...seed.meta,
   };
   const dir = projectDir(host);
   mkdirSync(join(dir, 'docs'), { recursive: true });
   mkdirSync(join(dir, 'snaps'), { recursive: true });
   writeFileSync(join(dir, 'project.json'), JSON.stringify(meta));
+  for (const [id, html] of Object.entries(seed.texts ?? {})) writeFileSync(join(dir, 'docs', `${id}.json`), JSON.stringify({ html }));
+  for (const [id, list] of Object.entries(seed.snaps ?? {})) writeFileSync(join(dir, 'snaps', `${id}.json`), JSON.stringify({ list }));
 }
 
 /** Waits until the stored meta satisfies check (the model writes 700 ms after a change). */
