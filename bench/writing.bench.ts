@@ -34,6 +34,7 @@ const EXPECTED: [string, number][] = [
   ['scrolling 300 scenes end to end: longest task', 50],
   ['typed character to next frame, p95 (Write view)', 16],
   ['typed character to next frame, p99 (Write view)', 33],
+  ['typed character to next frame, p95, bare editable page', Infinity],
 ];
 
 let browser: Browser;
@@ -49,7 +50,8 @@ afterAll(async () => {
   for (const f of figures.values()) {
     const measured = Number.isFinite(f.value);
     const verdict = measured && f.value <= f.budget ? 'holds' : 'MISSES';
-    lines.push(`figure\t${f.name}\t${measured ? f.value.toFixed(2) : '-'}\t${f.budget}\t${f.unit}\t${verdict}\t(${f.note})`);
+    const budget = Number.isFinite(f.budget) ? f.budget : '-';
+    lines.push(`figure\t${f.name}\t${measured ? f.value.toFixed(2) : '-'}\t${budget}\t${f.unit}\t${verdict}\t(${f.note})`);
   }
   console.log(lines.join('\n'));
   await browser?.close();
@@ -74,25 +76,24 @@ function shape(project: Project): { folder: string; docs: string[] } {
   return { folder, docs: nodes[folder].children };
 }
 
-/** Milliseconds from each key press to the frame after it, for `count` characters typed at the caret. */
+/**
+ * Event timing of each typed key: from the key press to the next frame drawn after its handlers,
+ * in the browser's 8 ms steps. The browser reports only keys of 16 ms or more; a key it did not
+ * report counts as 8 ms.
+ */
 async function typingLatencies(page: Page, count: number): Promise<number[]> {
   await page.evaluate(() => {
-    const w = window as unknown as { __lat: number[] };
-    w.__lat = [];
-    document.addEventListener(
-      'keydown',
-      (event) => {
-        const start = event.timeStamp;
-        // After the frame's animation callbacks the frame is drawn; the next task sees it done.
-        requestAnimationFrame(() => setTimeout(() => w.__lat.push(performance.now() - start), 0));
-      },
-      { capture: true },
-    );
+    const w = window as unknown as { __keys: number[] };
+    w.__keys = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (e.name === 'keydown') w.__keys.push(e.duration);
+    }).observe({ type: 'event', durationThreshold: 16 } as PerformanceObserverInit);
   });
   const text = 'the quick brown fox jumps over the lazy dog ';
   for (let i = 0; i < count; i++) await page.keyboard.type(text[i % text.length], { delay: 0 });
-  await page.waitForTimeout(200);
-  return page.evaluate(() => (window as unknown as { __lat: number[] }).__lat);
+  await page.waitForTimeout(300);
+  const slow = await page.evaluate(() => (window as unknown as { __keys: number[] }).__keys);
+  return [...slow, ...Array<number>(Math.max(0, count - slow.length)).fill(8)];
 }
 
 describe('writing', () => {
@@ -117,6 +118,20 @@ describe('writing', () => {
       }
       record({ name: 'save after the pause: serialise and count', value: median(saves), budget: 8, unit: 'ms', note: `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}` });
       await page.context().close();
+    },
+    { iterations: 1, time: 0, warmupIterations: 0 },
+  );
+
+  bench(
+    'a bare editable page: this browser\'s floor',
+    async () => {
+      const { page, context } = await openApp(browser, host, { viewport: { width: 1320, height: 860 }, path: '__pages/index.html' });
+      await page.setContent(`<div contenteditable style="width: 640px; margin: auto; font: 19px serif"><p>${'word '.repeat(330)}</p></div>`);
+      await page.locator('[contenteditable]').click();
+      await page.keyboard.press('End');
+      const lat = await typingLatencies(page, 200);
+      record({ name: 'typed character to next frame, p95, bare editable page', value: percentile(lat, 95), budget: Infinity, unit: 'ms', note: 'the floor: no program code' });
+      await context.close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
   );
