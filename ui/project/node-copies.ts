@@ -6,22 +6,65 @@
  * Every change to a node (its fields or its child list) must be reported with `nodeChanged`;
  * the operations do so through `changingNode` and the list helpers.
  */
+import { untrack } from 'svelte';
 import { cloneJson, define, entry, type Dict } from './dict';
 import type { BinderNode, NodeId, ProjectMeta } from './records';
-import { app } from './state.svelte';
+import { app, nodeChanges } from './state.svelte';
 
 /** Plain copies by id of the nodes unchanged since they were copied; nobody changes them. */
 let copies = new Map<NodeId, BinderNode>();
 
+/** Each node's parent by id as of the last reported change, or null until first asked for again. */
+let parents: Map<NodeId, NodeId> | null = null;
+
 /** Takes the plain nodes of a project being installed as the copies (they are not changed later). */
 export function adoptNodes(nodes: Dict<BinderNode>): void {
   copies = new Map();
+  parents = null;
   for (const id of Object.keys(nodes)) copies.set(id, nodes[id]);
+  countChange();
 }
 
 /** Drops the copy of a node that has changed, been added or been removed. */
 export function nodeChanged(id: NodeId): void {
   copies.delete(id);
+  parents = null;
+  countChange();
+}
+
+// Counting must not make an effect that changes a node depend on the count.
+const countChange = () => untrack(() => nodeChanges.count++);
+
+/**
+ * A node of `nodes` for a view that only reads it: the plain copy when the node is unchanged and
+ * `nodes` are the project's in `app`, else the node itself. Reading a thousand plain nodes is
+ * far cheaper than through the state; the view depends on the change count instead of each field.
+ * Never change what it returns.
+ */
+export function readNode(nodes: Dict<BinderNode>, id: NodeId): BinderNode | undefined {
+  void nodeChanges.count;
+  const copy = nodes === app.meta?.nodes ? copies.get(id) : undefined;
+  return copy ?? entry(nodes, id);
+}
+
+/**
+ * The node of `nodes` (the project in `app`) whose child list holds id, the first in the nodes'
+ * order, or undefined. Searching every list per question made each tree change cost milliseconds,
+ * so the answers come from an index built once per change. An answer is checked against the live
+ * list, so a view asking it depends on that list, and an index gone stale is built anew.
+ */
+export function indexedParent(nodes: Dict<BinderNode>, id: NodeId): NodeId | undefined {
+  let parent = parents?.get(id);
+  if (parent !== undefined && entry(nodes, parent)?.children.includes(id)) return parent;
+  // Unchanged nodes are read from their plain copies; only the changed ones through the state.
+  parents = new Map();
+  for (const key of Reflect.ownKeys(nodes)) {
+    if (typeof key !== 'string') continue;
+    const children = (copies.get(key) ?? entry(nodes, key))?.children ?? [];
+    for (const child of children) if (!parents.has(child)) parents.set(child, key);
+  }
+  parent = parents.get(id);
+  return parent;
 }
 
 /** The node by id for a change, reported as changed; undefined for a missing node. */

@@ -1,10 +1,11 @@
 // @vitest-environment happy-dom
 import { beforeEach, expect, test } from 'vitest';
-import { setDocumentHtml, updateNode } from './operations';
+import { moveNode, nudgeNode, setDocumentHtml, trashNode, updateNode } from './operations';
 import { deleteSnapshot, takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { installSmallTree, resetModel } from './testing';
-import { snapsOf, textOf } from './tree';
+import { metaForStorage } from './saving';
+import { draftWords, isInTrash, parentOf, snapsOf, textOf } from './tree';
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -50,4 +51,45 @@ test('views reading a text or a snapshot list see each change (the maps are repl
   await settle();
   stop();
   expect(seen).toEqual(['text <p>one two</p>', 'snaps 0', 'text <p>new</p>', 'snaps 1', 'snaps 0']);
+});
+
+test('views asking where a node stands follow each move, however many questions came before', async () => {
+  const t = installSmallTree();
+  const seen: string[] = [];
+  const stop = $effect.root(() => {
+    $effect(() => {
+      const now = `${parentOf(t.s2) === t.ch1 ? 'ch1' : parentOf(t.s2) === t.ch2 ? 'ch2' : '?'} trash=${isInTrash(t.s2)}`;
+      if (seen.at(-1) !== now) seen.push(now);
+    });
+  });
+  await settle();
+  nudgeNode(t.s2, 'up');
+  await settle();
+  moveNode(t.s2, t.ch2, 0);
+  await settle();
+  // A grandparent's move reaches the view too: the chapter goes to the Trash with s2 in it.
+  trashNode(t.ch2);
+  await settle();
+  stop();
+  expect(seen).toEqual(['ch1 trash=false', 'ch2 trash=false', 'ch2 trash=true']);
+});
+
+test('views over the draft words see each change, before and after the nodes are copied for writing', async () => {
+  const t = installSmallTree();
+  const seen: number[] = [];
+  const stop = $effect.root(() => {
+    $effect(() => {
+      seen.push(draftWords());
+    });
+  });
+  await settle();
+  setDocumentHtml(t.s3, '<p>four five six seven</p>');
+  await settle();
+  metaForStorage(); // copies every node as it stands
+  updateNode(t.s1, { include: false });
+  await settle();
+  trashNode(t.s3);
+  await settle();
+  stop();
+  expect(seen).toEqual([3, 7, 5, 1]);
 });

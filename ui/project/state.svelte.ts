@@ -107,6 +107,12 @@ class AppStore implements AppState {
 /** The state record, observable once for the whole interface. */
 export const app: AppState = new AppStore();
 
+/**
+ * How many node changes have been reported (see node-copies.ts). Views that read unchanged nodes
+ * from their plain copies read this count instead, so they run again after every change.
+ */
+export const nodeChanges = $state({ count: 0 });
+
 /** Puts every field back to its start value (tests, and nothing else, start over). */
 export function resetAppState(): void {
   Object.assign(app, initialState());

@@ -2,7 +2,8 @@
  * Tree queries over the project in `app`. None changes anything; all are safe on damaged trees
  * (ids naming no node, cycles, a node in two lists): walks stop at a node seen before.
  */
-import { entry } from './dict';
+import { entry, type Dict } from './dict';
+import { indexedParent, readNode } from './node-copies';
 import { ROOT, type BinderNode, type NodeId, type ProjectMeta, type Root, type SnapshotEntry } from './records';
 import { app } from './state.svelte';
 
@@ -55,6 +56,7 @@ export function parentOf(id: NodeId): NodeId | Root | null {
 export function parentIn(meta: ProjectMeta, id: NodeId): NodeId | Root | null {
   if (meta.top.includes(id)) return ROOT;
   const nodes = meta.nodes;
+  if (meta === app.meta) return indexedParent(nodes, id) ?? null;
   for (const key of Object.keys(nodes)) {
     if (nodes[key].children.includes(id)) return key;
   }
@@ -117,13 +119,19 @@ export function flattenIn(meta: ProjectMeta, id: NodeId | Root): FlatEntry[] {
 }
 
 /** Visits what `flattenIn` lists, in its order, without building the rows. */
-function walkIn(meta: ProjectMeta, id: NodeId | Root, visit: (id: NodeId, node: BinderNode, depth: number) => void): void {
+function walkIn(
+  meta: ProjectMeta,
+  id: NodeId | Root,
+  visit: (id: NodeId, node: BinderNode, depth: number) => void,
+  read: (nodes: Dict<BinderNode>, id: NodeId) => BinderNode | undefined = entry,
+): void {
   const seen = new Set<NodeId>();
   if (id !== ROOT) seen.add(id);
+  const nodes = meta.nodes;
   const walk = (list: readonly NodeId[], depth: number) => {
     for (const child of list) {
       if (seen.has(child)) continue;
-      const node = entry(meta.nodes, child);
+      const node = read(nodes, child);
       if (!node) continue;
       seen.add(child);
       visit(child, node, depth);
@@ -164,9 +172,14 @@ export function draftWords(): number {
 /** `draftWords` over a given meta. */
 export function draftWordsOf(meta: ProjectMeta): number {
   let sum = 0;
-  walkIn(meta, meta.draftId, (_, node) => {
-    if (node.include === true) sum += node.words;
-  });
+  walkIn(
+    meta,
+    meta.draftId,
+    (_, node) => {
+      if (node.include === true) sum += node.words;
+    },
+    readNode,
+  );
   return sum;
 }
 

@@ -2,10 +2,10 @@
  * The Binder's rows, as a pure function of the project's meta and the expansion state: the
  * top-level items in order, each followed by its children while it is expanded. Collapsed
  * subtrees are never walked. Rows carry only the tree's shape; what a row shows of its item
- * (title, label, quiet state) is read by the row itself, so a rename redraws one row and walks
- * nothing.
+ * (title, label, quiet state) is read by the row itself, so a rename redraws one row. The walk
+ * reads unchanged nodes from their plain copies, so it costs little after any change.
  */
-import { entry } from '../project/dict';
+import { readNode } from '../project';
 import { ROOT, type BinderNode, type LabelEntry, type NodeId, type NodeType, type ProjectMeta, type Root } from '../project/records';
 
 /** The icon a row shows, by type, children and expansion. */
@@ -65,9 +65,7 @@ export function binderRows(meta: ProjectMeta, choice: ExpansionLookup): BinderRo
   const walk = (list: readonly NodeId[], parent: NodeId | Root, depth: number, inTrash: boolean) => {
     for (let index = 0; index < list.length; index++) {
       const id = list[index];
-      // One plain read for a sound node; own-entry lookup only when that read is not the node itself.
-      let node: BinderNode | undefined = nodes[id];
-      if (node?.id !== id) node = entry(nodes, id);
+      const node: BinderNode | undefined = readNode(nodes, id);
       if (!node || seen.has(id)) continue;
       seen.add(id);
       const children = node.children;
