@@ -134,3 +134,26 @@ test('open the large project in the real program', async () => {
   }
   figure('open the large project (start to ready), real program', median(times), 700);
 });
+
+test('import the large project from a backup', async () => {
+  const backup = join(dataDir(), 'large backup.json');
+  writeFileSync(backup, JSON.stringify({ larkpage: 1, meta: project.meta, contents: project.contents, snaps: project.snaps }));
+  const times: number[] = [];
+  for (let run = 0; run < 3; run++) {
+    const host = await startHost({ data: dataDir() });
+    const { context, page } = await openApp(browser, host);
+    await page.getByRole('button', { name: 'Keep the sample' }).click();
+    await page.locator('header [role="status"]').getByText('Saved').waitFor({ timeout: 30_000 });
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'More' }).click();
+    await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
+    const start = Date.now();
+    await (await chooser).setFiles(backup);
+    // The message follows the last write of the project.
+    await page.getByText('Project opened from backup').waitFor({ timeout: 30_000 });
+    times.push(Date.now() - start);
+    await context.close();
+    await host.stop();
+  }
+  figure('importBackup to written (1,100 files), Chromium', median(times), 1500);
+});
