@@ -15,7 +15,9 @@ ok() { echo "ok - $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL - $1"; failed=$((failed + 1)); }
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# A web process that is still exiting may yet write to its cache: try again, and never fail on it.
+cleanup() { for _ in 1 2 3 4 5 6 7 8 9 10; do rm -rf "$home" 2>/dev/null && return 0; sleep 0.3; done; return 0; }
+trap cleanup EXIT
 export HOME=$home XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state \
   XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
