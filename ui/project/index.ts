@@ -2,7 +2,7 @@
 export { app, initialState, type AppState, type SaveStatus, type ViewMode } from './state.svelte';
 export * from './records';
 export { hasEntry, entry, withEntry, type Dict } from './dict';
-export { readNode } from './node-copies';
+export { nodeReader } from './node-copies';
 export {
   nodeById,
   textOf,

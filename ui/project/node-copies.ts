@@ -36,15 +36,15 @@ export function nodeChanged(id: NodeId): void {
 const countChange = () => untrack(() => nodeChanges.count++);
 
 /**
- * A node of `nodes` for a view that only reads it: the plain copy when the node is unchanged and
- * `nodes` are the project's in `app`, else the node itself. Reading a thousand plain nodes is
- * far cheaper than through the state; the view depends on the change count instead of each field.
- * Never change what it returns.
+ * Reads nodes of `nodes` for a view that only reads them: the plain copy of a node unchanged since
+ * it was copied when `nodes` are the project's in `app`, else the node itself. Reading a thousand
+ * plain nodes is far cheaper than through the state; the view depends on the change count instead
+ * of each field. Never change what it returns.
  */
-export function readNode(nodes: Dict<BinderNode>, id: NodeId): BinderNode | undefined {
+export function nodeReader(nodes: Dict<BinderNode>): (id: NodeId) => BinderNode | undefined {
   void nodeChanges.count;
-  const copy = nodes === app.meta?.nodes ? copies.get(id) : undefined;
-  return copy ?? entry(nodes, id);
+  if (nodes !== app.meta?.nodes) return (id) => entry(nodes, id);
+  return (id) => copies.get(id) ?? entry(nodes, id);
 }
 
 /**

@@ -3,7 +3,7 @@
  * (ids naming no node, cycles, a node in two lists): walks stop at a node seen before.
  */
 import { entry, type Dict } from './dict';
-import { indexedParent, readNode } from './node-copies';
+import { indexedParent, nodeReader } from './node-copies';
 import { ROOT, type BinderNode, type NodeId, type ProjectMeta, type Root, type SnapshotEntry } from './records';
 import { app } from './state.svelte';
 
@@ -123,15 +123,16 @@ function walkIn(
   meta: ProjectMeta,
   id: NodeId | Root,
   visit: (id: NodeId, node: BinderNode, depth: number) => void,
-  read: (nodes: Dict<BinderNode>, id: NodeId) => BinderNode | undefined = entry,
+  reader?: (nodes: Dict<BinderNode>) => (id: NodeId) => BinderNode | undefined,
 ): void {
   const seen = new Set<NodeId>();
   if (id !== ROOT) seen.add(id);
   const nodes = meta.nodes;
+  const read = reader ? reader(nodes) : (child: NodeId) => entry(nodes, child);
   const walk = (list: readonly NodeId[], depth: number) => {
     for (const child of list) {
       if (seen.has(child)) continue;
-      const node = read(nodes, child);
+      const node = read(child);
       if (!node) continue;
       seen.add(child);
       visit(child, node, depth);
@@ -178,7 +179,7 @@ export function draftWordsOf(meta: ProjectMeta): number {
     (_, node) => {
       if (node.include === true) sum += node.words;
     },
-    readNode,
+    nodeReader,
   );
   return sum;
 }

@@ -5,7 +5,7 @@
  * (title, label, quiet state) is read by the row itself, so a rename redraws one row. The walk
  * reads unchanged nodes from their plain copies, so it costs little after any change.
  */
-import { readNode } from '../project';
+import { nodeReader } from '../project';
 import { ROOT, type BinderNode, type LabelEntry, type NodeId, type NodeType, type ProjectMeta, type Root } from '../project/records';
 
 /** The icon a row shows, by type, children and expansion. */
@@ -57,7 +57,7 @@ function iconOf(type: NodeType, hasChildren: boolean, expanded: boolean): RowIco
 
 /** Every row now shown, in screen order. */
 export function binderRows(meta: ProjectMeta, choice: ExpansionLookup): BinderRow[] {
-  const nodes = meta.nodes;
+  const read = nodeReader(meta.nodes);
   const rows: BinderRow[] = [];
   // Guards against damaged trees: a node met twice (a cycle, or in two lists) is drawn once.
   const seen = new Set<NodeId>();
@@ -65,7 +65,7 @@ export function binderRows(meta: ProjectMeta, choice: ExpansionLookup): BinderRo
   const walk = (list: readonly NodeId[], parent: NodeId | Root, depth: number, inTrash: boolean) => {
     for (let index = 0; index < list.length; index++) {
       const id = list[index];
-      const node: BinderNode | undefined = readNode(nodes, id);
+      const node: BinderNode | undefined = read(id);
       if (!node || seen.has(id)) continue;
       seen.add(id);
       const children = node.children;
