@@ -54,8 +54,8 @@ export function nodeReader(nodes: Dict<BinderNode>): (id: NodeId) => BinderNode 
  * list, so a view asking it depends on that list, and an index gone stale is built anew.
  */
 export function indexedParent(nodes: Dict<BinderNode>, id: NodeId): NodeId | undefined {
-  let parent = parents?.get(id);
-  if (parent !== undefined && entry(nodes, parent)?.children.includes(id)) return parent;
+  const known = parents?.get(id);
+  if (known !== undefined && entry(nodes, known)?.children.includes(id)) return known;
   // Unchanged nodes are read from their plain copies; only the changed ones through the state.
   parents = new Map();
   for (const key of Reflect.ownKeys(nodes)) {
@@ -63,8 +63,7 @@ export function indexedParent(nodes: Dict<BinderNode>, id: NodeId): NodeId | und
     const children = (copies.get(key) ?? entry(nodes, key))?.children ?? [];
     for (const child of children) if (!parents.has(child)) parents.set(child, key);
   }
-  parent = parents.get(id);
-  return parent;
+  return parents.get(id);
 }
 
 /** The node by id for a change, reported as changed; undefined for a missing node. */
