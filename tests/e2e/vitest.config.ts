@@ -9,6 +9,8 @@ export default defineConfig({
     environment: 'node',
     testTimeout: 30_000,
     hookTimeout: 30_000,
+    // A loaded machine may take more than the default second to show what a test waits for.
+    expect: { poll: { timeout: 5000 } },
     pool: 'forks',
     fileParallelism: true,
   },
