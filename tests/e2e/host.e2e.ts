@@ -1,5 +1,6 @@
 // The page under the delivered policy, and the bridge between it and the test host.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -161,5 +162,14 @@ describe('bridge', () => {
     expect(posts).toBe(1);
     expect(readFileSync(join(appData(), 'channel.txt'), 'utf8')).toBe('über');
     await context.close();
+  });
+});
+
+describe('the test host', () => {
+  test('a second host cannot listen on the port of a running one', async () => {
+    // Sharing a port would let the kernel hand some of a page's requests to the other host.
+    const second = spawnSync(join(build, 'larkpage-testhost'), ['--port', new URL(host.origin).port], { encoding: 'utf8', timeout: 5000 });
+    expect(second.status).toBe(1);
+    expect(second.stderr).toContain('cannot listen on 127.0.0.1');
   });
 });

@@ -25,9 +25,20 @@ export async function openSession(browser: Browser, options: SessionOptions = {}
   const host = await startHost();
   if (options.seed) writeSeed(host, options.seed);
   const { context, page } = await openApp(browser, host, options);
+  const said: string[] = [];
+  page.on('console', (m) => said.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => said.push(`error: ${e.message}`));
   // A step that cannot act fails quickly and names itself, instead of running into the test's timeout.
   page.setDefaultTimeout(10_000);
-  await page.getByRole('heading', { level: 1 }).waitFor({ state: 'attached' });
+  const heading = page.getByRole('heading', { level: 1 });
+  await heading.waitFor({ state: 'attached' });
+  // A seeded project that did not open would show the sample: say so, with what the page logged.
+  const shown = await heading.textContent();
+  if (options.seed && shown !== `${options.seed.meta?.title ?? 'Seeded'} · Larkpage`) {
+    await context.close();
+    await host.stop();
+    throw new Error(`the seeded project did not open ("${shown}"); the page said:\n${said.join('\n')}`);
+  }
   return {
     host,
     context,

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
   server.set_tcp_nodelay(true);
   // A page opening a project sends thousands of requests over a handful of connections.
   server.set_keep_alive_max_count(100000);
+  // The library's default shares the port (SO_REUSEPORT): two hosts started at once could get the
+  // same free port and the kernel would split a page's requests between them, or another process
+  // could take some. Only the address is made reusable.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   // The library would Brotli-compress every text answer for a browser that accepts it (2.5 s for
   // the main script, milliseconds per bridge answer); the program answers uncompressed, so must we.
   // The request belongs to the server and is only handed over as const.
