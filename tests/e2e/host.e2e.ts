@@ -116,6 +116,8 @@ describe('bridge', () => {
       const out: unknown[] = [];
       out.push(await b.invoke('plugin:fs|mkdir', { path: 'rt/a/b', options: { ...o, recursive: true } }));
       await write('rt/a/b/one.json', '{"html":"é — ü"}');
+      // Stored names of unusual ids hold "%": the name arrives as it was written.
+      await write('rt/a%2Eb%25.json', 'x');
       out.push(await read('rt/a/b/one.json'));
       out.push(await b.invoke('plugin:fs|exists', { path: 'rt/a/b/one.json', options: o }));
       out.push(await b.invoke('plugin:fs|rename', {
@@ -136,6 +138,7 @@ describe('bridge', () => {
     expect(steps[7]).toBe('error: Command plugin:opener|open_url not allowed by ACL');
     expect(readFileSync(join(appData(), 'rt/a/two.json'), 'utf8')).toBe('{"html":"é — ü"}');
     expect(existsSync(join(appData(), 'rt/a/b'))).toBe(false);
+    expect(readFileSync(join(appData(), 'rt/a%2Eb%25.json'), 'utf8')).toBe('x');
     await context.close();
   });
 

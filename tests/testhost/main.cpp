@@ -69,7 +69,17 @@ HttpRequest to_core(const httplib::Request& req, const std::string& origin) {
   HttpRequest out;
   out.method = req.method;
   out.url = origin + req.target;
-  for (const auto& [k, v] : req.headers) out.headers.emplace_back(k, v);
+  // The library percent-decodes every header value it reads; the program's channel passes them
+  // untouched. The one header the core decodes itself gets its "%" back, so it is decoded once.
+  for (const auto& [k, v] : req.headers) {
+    if (strcasecmp(k.c_str(), "path") != 0) {
+      out.headers.emplace_back(k, v);
+      continue;
+    }
+    std::string raw;
+    for (const char c : v) raw += c == '%' ? std::string("%25") : std::string(1, c);
+    out.headers.emplace_back(k, raw);
+  }
   out.body = req.body;
   return out;
 }
@@ -134,7 +144,9 @@ int main(int argc, char** argv) {
 
   const larkpage::AssetTable& table = larkpage::embedded_assets();
   const larkpage::AssetServer assets(table, origin, origin);
-  const std::string key = larkpage::make_invoke_key();
+  // A key holding "%" and two hex digits would arrive decoded (see to_core) and never match.
+  std::string key = larkpage::make_invoke_key();
+  while (key.find('%') != std::string::npos) key = larkpage::make_invoke_key();
   const std::string script = larkpage::bridge_script(table, key, endpoint, "linux");
 
   // The bridge and the platform belong to one thread in the program; here a lock stands in.
