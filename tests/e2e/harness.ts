@@ -29,24 +29,8 @@ export interface TestHost {
   stop(): Promise<void>;
 }
 
-/** Ports of the hosts this process has started. */
-const usedPorts = new Set<string>();
-
 /** Starts the test host (larkpage-testhost of the build folder) on a fresh temporary data folder unless given one. */
 export async function startHost(options: { data?: string } = {}): Promise<TestHost> {
-  // Connections to an earlier host on the same port may still be pooled (by the browser or by
-  // Node's fetch) and would carry a request to the wrong host: every host gets a port of its own.
-  for (;;) {
-    const host = await launchHost(options);
-    if (!usedPorts.has(host.origin)) {
-      usedPorts.add(host.origin);
-      return host;
-    }
-    await host.stop();
-  }
-}
-
-async function launchHost(options: { data?: string }): Promise<TestHost> {
   const args = options.data ? ['--data', options.data] : [];
   // Test-only pages (tests/e2e/pages), built beside the interface by `make test-e2e`.
   if (existsSync(join(build, 'test-pages'))) args.push('--pages', join(build, 'test-pages'));
