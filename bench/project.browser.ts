@@ -1,14 +1,14 @@
 // Opening projects in Chromium through the test host and in the real program, with real files on disk.
 import { afterAll, beforeAll, test } from 'vitest';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { build, launchBrowser, openApp, startHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
-import { docPath, META_PATH, snapPath } from '../ui/project/paths';
 import { figure, median } from './figures';
+import { keepSample, openBackup, writeBackup, writeProject } from './large-project';
 
 let browser: Browser;
 const dirs: string[] = [];
@@ -27,19 +27,7 @@ function dataDir(): string {
   return d;
 }
 
-/** Lays the generated large project out on disk as the disk store keeps it. */
 const project = generateProject(1);
-
-function writeLargeProject(data: string): void {
-  const put = (path: string, value: unknown) => {
-    const file = join(data, path);
-    mkdirSync(dirname(file), { recursive: true });
-    writeFileSync(file, JSON.stringify(value));
-  };
-  put(META_PATH, project.meta);
-  for (const [id, html] of Object.entries(project.contents)) put(docPath(id), { html });
-  for (const [id, list] of Object.entries(project.snaps)) put(snapPath(id), { list });
-}
 
 async function openTime(page: Page): Promise<number> {
   await page.waitForFunction(() => performance.getEntriesByName('larkpage:ready').length > 0, null, { timeout: 30_000 });
@@ -75,7 +63,7 @@ test('open the sample and the large project', async () => {
   await sampleHost.stop();
 
   const data = dataDir();
-  writeLargeProject(data);
+  writeProject(data, project);
   const host = await startHost({ data });
   const times: number[] = [];
   let heap = 0;
@@ -116,7 +104,7 @@ async function realOpen(home: string): Promise<{ open_to_ready_ms: number; title
       if (waited > 60_000) throw new Error('the real program did not report the open project');
       await new Promise((r) => setTimeout(r, 50));
     }
-    return JSON.parse(readFileSync(result, "utf8"));
+    return JSON.parse(readFileSync(result, 'utf8'));
   } finally {
     process.kill(-child.pid!, 'SIGTERM');
     await new Promise((r) => child.once('exit', r));
@@ -125,7 +113,7 @@ async function realOpen(home: string): Promise<{ open_to_ready_ms: number; title
 
 test('open the large project in the real program', async () => {
   const home = dataDir();
-  writeLargeProject(join(home, 'data', 'com.cobaltreedhq.writer'));
+  writeProject(join(home, 'data', 'com.cobaltreedhq.writer'), project);
   const times: number[] = [];
   for (let run = 0; run < 5; run++) {
     const { open_to_ready_ms, title } = await realOpen(home);
@@ -137,18 +125,13 @@ test('open the large project in the real program', async () => {
 
 test('import the large project from a backup', async () => {
   const backup = join(dataDir(), 'large backup.json');
-  writeFileSync(backup, JSON.stringify({ larkpage: 1, meta: project.meta, contents: project.contents, snaps: project.snaps }));
+  writeBackup(backup, project);
   const times: number[] = [];
   for (let run = 0; run < 3; run++) {
     const host = await startHost({ data: dataDir() });
     const { context, page } = await openApp(browser, host);
-    await page.getByRole('button', { name: 'Keep the sample' }).click();
-    await page.locator('header [role="status"]').getByText('Saved').waitFor({ timeout: 30_000 });
-    const chooser = page.waitForEvent('filechooser');
-    await page.getByRole('button', { name: 'More' }).click();
-    await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
-    const start = Date.now();
-    await (await chooser).setFiles(backup);
+    await keepSample(page);
+    const start = await openBackup(page, backup);
     // The message follows the last write of the project.
     await page.getByText('Project opened from backup').waitFor({ timeout: 30_000 });
     times.push(Date.now() - start);

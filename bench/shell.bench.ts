@@ -3,12 +3,11 @@
 // Run: LARKPAGE_BUILD=<build folder> npx vitest bench --run bench/shell.bench.ts
 // Besides vitest's own table, prints one line per figure: "figure<TAB>name<TAB>median<TAB>budget<TAB>unit<TAB>verdict".
 import { afterAll, beforeAll, bench, describe } from 'vitest';
-import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
-import { encodeId } from '../ui/project/paths';
+import { keepSample, openBackup, writeBackup, writeProject } from './large-project';
 
 const samples = new Map<string, number[]>();
 const budgets = new Map<string, number>();
@@ -26,17 +25,6 @@ let seeded: TestHost;
 /** Holds the generated project opened from a backup, for the Binder figures. */
 let host: TestHost;
 let page: Page;
-
-/** Puts the generated project on disk as the store writes it, so the program opens it as the user's own. */
-function seed(dir: string): void {
-  const { meta, contents, snaps } = generateProject(1);
-  const root = join(dir, 'projects', 'main');
-  mkdirSync(join(root, 'docs'), { recursive: true });
-  mkdirSync(join(root, 'snaps'), { recursive: true });
-  writeFileSync(join(root, 'project.json'), JSON.stringify(meta));
-  for (const [id, html] of Object.entries(contents)) writeFileSync(join(root, 'docs', `${encodeId(id)}.json`), JSON.stringify({ html }));
-  for (const [id, list] of Object.entries(snaps)) writeFileSync(join(root, 'snaps', `${encodeId(id)}.json`), JSON.stringify({ list }));
-}
 
 // The scene row in the middle of the Binder's view (code run in the page).
 const MIDDLE_SCENE = `(() => {
@@ -71,17 +59,14 @@ function timed(page: Page, action: string): Promise<number> {
 
 beforeAll(async () => {
   [browser, seeded, host] = await Promise.all([launchBrowser(), startHost(), startHost()]);
-  seed(seeded.data);
+  const project = generateProject(1);
+  writeProject(seeded.data, project);
   // The Binder figures do not depend on how the project was opened: a backup brings it in through one file.
   const backup = join(host.data, 'large backup.json');
-  const { meta, contents, snaps } = generateProject(1);
-  writeFileSync(backup, JSON.stringify({ larkpage: 1, meta, contents, snaps }));
+  writeBackup(backup, project);
   ({ page } = await openApp(browser, host));
-  await page.getByRole('button', { name: 'Keep the sample' }).click();
-  const chooser = page.waitForEvent('filechooser');
-  await page.getByRole('button', { name: 'More' }).click();
-  await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
-  await (await chooser).setFiles(backup);
+  await keepSample(page);
+  await openBackup(page, backup);
   await page.getByText('Project opened from backup').waitFor({ timeout: 30_000 });
   await page.locator('header [role="status"]').getByText('Saved').waitFor({ timeout: 30_000 });
 }, 90_000);

@@ -77,7 +77,10 @@ HttpRequest to_core(const httplib::Request& req, const std::string& origin) {
       continue;
     }
     std::string raw;
-    for (const char c : v) raw += c == '%' ? std::string("%25") : std::string(1, c);
+    for (const char c : v) {
+      if (c == '%') raw += "%25";
+      else raw += c;
+    }
     out.headers.emplace_back(k, raw);
   }
   out.body = req.body;
@@ -118,9 +121,8 @@ int main(int argc, char** argv) {
   server.set_tcp_nodelay(true);
   // A page opening a project sends thousands of requests over a handful of connections.
   server.set_keep_alive_max_count(100000);
-  // The library's default shares the port (SO_REUSEPORT): two hosts started at once could get the
-  // same free port and the kernel would split a page's requests between them, or another process
-  // could take some. Only the address is made reusable.
+  // The library's default shares the port (SO_REUSEPORT): another process could bind it too and
+  // be handed some of the page's requests, invoke key included. Only the address is reusable.
   server.set_socket_options([](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
