@@ -2,5 +2,9 @@
 import { mount } from 'svelte';
 import './style/index.css';
 import App from './shell/App.svelte';
+import { inHost } from './host/detect';
+
+// Opening the project starts with the file service: fetch its chunk while the shell mounts.
+if (inHost()) void import('./host/fs');
 
 mount(App, { target: document.getElementById('app')! });

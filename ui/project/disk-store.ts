@@ -18,8 +18,8 @@ const RENAME = { oldPathBaseDir: APP_DATA, newPathBaseDir: APP_DATA };
 
 /** Creates the project folders (with missing parents) and returns the store; fails when it cannot. */
 export async function openDiskStore(fs: HostFs, now: () => number = Date.now): Promise<DiskProjectStore> {
-  await fs.mkdir(DOCS_DIR, { ...BASE, recursive: true });
-  await fs.mkdir(SNAPS_DIR, { ...BASE, recursive: true });
+  // Both at once: each creates the shared parents, and an existing folder is no error.
+  await Promise.all([fs.mkdir(DOCS_DIR, { ...BASE, recursive: true }), fs.mkdir(SNAPS_DIR, { ...BASE, recursive: true })]);
   return new DiskProjectStore(fs, now);
 }
 
