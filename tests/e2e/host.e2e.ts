@@ -142,6 +142,24 @@ describe('bridge', () => {
     await context.close();
   });
 
+  test('3,000 requests at once are all answered over POST', async () => {
+    // This browser refuses fetches beyond about 1,500 in flight; the page must wait its turn
+    // instead of taking a refusal as a broken transport.
+    const { context, page } = await openApp(browser, host);
+    const warnings: string[] = [];
+    page.on('console', (m) => void (m.type() === 'warning' && warnings.push(m.text())));
+    const answers = await page.evaluate(() =>
+      Promise.all(
+        Array.from({ length: 3000 }, () =>
+          window.__larkpage!.invoke('plugin:fs|exists', { path: 'projects', options: { baseDir: 14 } }),
+        ),
+      ),
+    );
+    expect(answers.every((a) => a === true)).toBe(true);
+    expect(warnings.filter((w) => w.includes('transport'))).toEqual([]);
+    await context.close();
+  });
+
   test('after a refused POST the rest of the page talks over the message channel', async () => {
     const { context, page } = await openApp(browser, host);
     await page.waitForLoadState('networkidle');

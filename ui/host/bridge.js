@@ -51,9 +51,10 @@
   // After one refused POST the page uses the message channel for the rest of its life.
   let postFailed = false;
 
-  // Chromium refuses fetches beyond a few thousand in flight, and a refusal would switch the page
-  // to the message channel for good; so requests beyond this many wait their turn, in order.
-  const MAX_IN_FLIGHT = 256;
+  // Chromium (the browser tests) refuses fetches beyond about 1,500 in flight, and a refusal would
+  // switch the page to the message channel for good; so requests beyond this many wait their turn,
+  // in order. WebKit has no such limit and answers a project's 2,000 reads fastest all at once.
+  const MAX_IN_FLIGHT = navigator.userAgentData ? 256 : 8192;
   let inFlight = 0;
   const waiting = [];
   const acquire = () => (inFlight < MAX_IN_FLIGHT ? (inFlight++, Promise.resolve()) : new Promise((r) => waiting.push(r)));
