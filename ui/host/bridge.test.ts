@@ -10,13 +10,17 @@ const source = readFileSync(join(import.meta.dirname, 'bridge.js'), 'utf8')
 
 type Posted = { cmd: string; callback: number; error: number; payload: unknown; options: unknown; key: string };
 
+// Chromium's navigator has userAgentData; WebKit's has not.
+const CHROMIUM = { userAgentData: {} };
+const WEBKIT = {};
+
 // Runs the script against a window of its own, so each test defines the frozen globals anew.
-function load(fetchImpl: typeof fetch) {
+function load(fetchImpl: typeof fetch, navigator: object = WEBKIT) {
   const posted: Posted[] = [];
   const win: Record<string, unknown> = {
     webkit: { messageHandlers: { larkpage: { postMessage: (t: string) => posted.push(JSON.parse(t)) } } },
   };
-  new Function('window', 'fetch', source)(win, fetchImpl);
+  new Function('window', 'fetch', 'navigator', source)(win, fetchImpl, navigator);
   return { bridge: win.__larkpage as HostBridge, posted, win };
 }
 
@@ -87,20 +91,28 @@ describe('bridge object', () => {
     expect(warn).toHaveBeenCalledOnce();
   });
 
-  test('at most 256 POSTs are in flight; the rest wait their turn in order', async () => {
-    const pending: { url: string; answer: () => void }[] = [];
-    const { bridge } = load(((url: string) =>
-      new Promise<Response>((resolve) =>
-        pending.push({ url, answer: () => resolve(answer('ok', 'null', 'application/json')) }),
-      )) as unknown as typeof fetch);
-    const calls = Array.from({ length: 300 }, (_, i) => bridge.invoke(`plugin:fs|exists`, { path: String(i) }));
-    await vi.waitFor(() => expect(pending).toHaveLength(256));
+  test.each([
+    ['Chromium', 256, CHROMIUM],
+    ['WebKit', 8192, WEBKIT],
+  ])('in %s at most %i POSTs are in flight; the rest wait their turn in order', async (_engine, limit, navigator) => {
+    const pending: { body: string; answer: () => void }[] = [];
+    const { bridge } = load(
+      ((_url: string, init: RequestInit) =>
+        new Promise<Response>((resolve) =>
+          pending.push({ body: String(init.body), answer: () => resolve(answer('ok', 'null', 'application/json')) }),
+        )) as unknown as typeof fetch,
+      navigator,
+    );
+    const total = limit + 44;
+    const calls = Array.from({ length: total }, (_, i) => bridge.invoke(`plugin:fs|exists`, { path: String(i) }));
+    await vi.waitFor(() => expect(pending).toHaveLength(limit));
     pending[0].answer();
     pending[1].answer();
-    await vi.waitFor(() => expect(pending).toHaveLength(258));
+    await vi.waitFor(() => expect(pending).toHaveLength(limit + 2));
+    expect(pending.slice(limit).map((p) => JSON.parse(p.body).path)).toEqual([String(limit), String(limit + 1)]);
     for (const p of pending.slice(2)) p.answer();
-    await vi.waitFor(() => expect(pending).toHaveLength(300));
-    for (const p of pending.slice(258)) p.answer();
+    await vi.waitFor(() => expect(pending).toHaveLength(total));
+    for (const p of pending.slice(limit + 2)) p.answer();
     await Promise.all(calls);
   });
 });
