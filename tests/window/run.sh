@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real window under Xvfb, with HOME and the XDG folders in a temp dir:
-# it creates the project folders, opens 1320 × 860 titled "Larkpage", closes with status 0,
-# and fails with 101 and its message when there is no display. Screenshot: build/artifacts/.
+# it creates the project folders, opens 1320 × 860 titled "Larkpage", draws the interface,
+# closes with status 0, and fails with 101 and its message when there is no display.
+# Screenshot: build/artifacts/window.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD

@@ -32,8 +32,20 @@ window_session() {
   done
   [ -n "$made" ] && ok "project folders created through the bridge" || fail "project folders missing under $app"
 
-  sleep 1
-  import -window "$win" "$artifacts/window.png" && ok "screenshot kept" || fail "screenshot"
+  # The web view's first paint comes a while after the folders: wait until the window shows more
+  # than a plain background (the start dialog over the sample has hundreds of colours).
+  local colours=0
+  for _ in $(seq 60); do
+    import -window "$win" "$artifacts/window.png" 2>/dev/null &&
+      colours=$(convert "$artifacts/window.png" -format %k info: 2>/dev/null || echo 0)
+    [ "${colours:-0}" -gt 100 ] && break
+    sleep 0.25
+  done
+  [ "${colours:-0}" -gt 100 ] && ok "the interface is drawn in the window ($colours colours; screenshot kept)" \
+    || fail "the window shows $colours colours only"
+  # The typefaces swap in a moment later; keep the picture a writer sees once they have.
+  sleep 2
+  import -window "$win" "$artifacts/window.png" 2>/dev/null
 
   # A second start gives a second, independent window.
   "$exe" >"$home/second.log" 2>&1 &
