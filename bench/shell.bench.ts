@@ -10,14 +10,15 @@ import { generateProject } from '../ui/project/generate';
 import { keepSample, openBackup, writeBackup, writeProject } from './large-project';
 
 const samples = new Map<string, number[]>();
-const budgets = new Map<string, number>();
+// A figure without a budget (null) is printed as measured.
+const budgets = new Map<string, number | null>();
 const NAVIGATION = 'navigation to the main screen shown';
 const EXPAND = 'expand the whole Manuscript at once';
 const RENAME = 'rename a row, Binder re-rendered';
 const MOVE = 'move a row up (its menu’s Move up), Binder re-rendered';
 // The key also selects the row above, so the main view opens that document (the writing figures).
 const KEY_MOVE = 'Alt+ArrowUp: row above selected and shown, row moved';
-budgets.set(NAVIGATION, 800).set(EXPAND, 150).set(RENAME, 16).set(MOVE, 16).set(KEY_MOVE, NaN);
+budgets.set(NAVIGATION, 800).set(EXPAND, 150).set(RENAME, 16).set(MOVE, 16).set(KEY_MOVE, null);
 const record = (name: string, ms: number) => samples.set(name, [...(samples.get(name) ?? []), ms]);
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -93,7 +94,7 @@ afterAll(async () => {
       lines.push(`figure\t${name}\t-\t${budget}\tms\tMISSES\t(the main screen did not show within 10 s)`);
       continue;
     }
-    if (Number.isNaN(budget)) lines.push(`figure\t${name}\t${m.toFixed(2)}\t-\tms\t(measured)\t(${xs.length} runs)`);
+    if (budget === null) lines.push(`figure\t${name}\t${m.toFixed(2)}\t-\tms\t(measured)\t(${xs.length} runs)`);
     else lines.push(`figure\t${name}\t${m.toFixed(2)}\t${budget}\tms\t${m <= budget ? 'holds' : 'MISSES'}\t(${xs.length} runs)`);
   }
   console.log(lines.join('\n'));
