@@ -1,7 +1,6 @@
 /** Backups: the whole project in one JSON file, and opening one again. */
 import { isRecord } from './dict';
-import { cancelScheduledSaves, saveAll, saveAllSnaps } from './saving';
-import { currentIds, installProject } from './lifecycle';
+import { replaceProject } from './lifecycle';
 import { plainMeta } from './node-copies';
 import type { ProjectMeta } from './records';
 import { app } from './state.svelte';
@@ -39,11 +38,9 @@ export async function importBackup(text: string): Promise<void> {
   if (!isRecord(meta) || !Object.hasOwn(meta, 'nodes') || !isRecord(meta.nodes) || typeof meta.draftId !== 'string') {
     throw new Error(NOT_A_BACKUP);
   }
-  const removed = currentIds();
-  cancelScheduledSaves();
-  installProject(meta as unknown as ProjectMeta, Object.hasOwn(data, 'contents') ? data.contents : {}, Object.hasOwn(data, 'snaps') ? data.snaps : {});
-  app.hasProject = true;
-  app.welcomeOpen = false;
-  await saveAll(removed);
-  await saveAllSnaps();
+  await replaceProject({
+    meta: meta as unknown as ProjectMeta,
+    contents: Object.hasOwn(data, 'contents') ? data.contents : {},
+    snaps: Object.hasOwn(data, 'snaps') ? data.snaps : {},
+  });
 }

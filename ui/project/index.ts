@@ -24,7 +24,6 @@ export * from './operations';
 export {
   backendLabel,
   hasPendingWrites,
-  installLeaveGuard,
   metaForStorage,
   saveAll,
   saveNow,
@@ -34,7 +33,18 @@ export {
   SAMPLE_NOT_SAVED,
   SAVE_FAILED,
 } from './saving';
-export { initProject, installProject, ensureSession, startNewProject, keepSample, LOAD_FAILED } from './lifecycle';
+export {
+  initProject,
+  installProject,
+  installLeaveGuard,
+  ensureSession,
+  replaceProject,
+  startNewProject,
+  keepSample,
+  LOAD_FAILED,
+  type ProjectRecords,
+} from './lifecycle';
+export { messageField, messageOrString } from './failures';
 export { showToast, TOAST_MS } from './messages';
 export { takeSnapshot, restoreSnapshot, deleteSnapshot, SNAPSHOT_BUDGET } from './snapshots';
 export { blankProject, novelProject, projectSkeleton, CHARACTER_SHEET, PLACE_SHEET } from './templates';
@@ -43,4 +53,4 @@ export { countWords } from './words';
 export { htmlToText, htmlToMarkdown } from './convert';
 export { escapeHtml, todayStamp } from './text';
 export { exportBackup, importBackup, backupFileName, NOT_A_BACKUP } from './backup';
-export { openProjectStore, saveToFile, type ProjectStore, type StoreKind } from './store';
+export { openProjectStore, saveToFile, type ProjectStore, type StoreKind } from './stores/store';

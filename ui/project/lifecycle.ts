@@ -1,12 +1,13 @@
-/** Start-up and the replacement of the whole project. */
+/** Start-up, the leave guard, and the replacement of the whole project. */
 import { cleanContents, cleanSnaps, completeMeta, nodeIn } from './complete';
 import { isRecord, type Dict } from './dict';
 import { adoptNodes } from './node-copies';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
 import { sampleProject } from './sample';
-import { cancelScheduledSaves, errorMessage, saveAll, saveAllSnaps, useStore } from './saving';
+import { messageField } from './failures';
+import { cancelScheduledSaves, hasPendingWrites, saveAll, saveAllSnaps } from './saving';
 import { app } from './state.svelte';
-import { openProjectStore, type ProjectStore } from './store';
+import { openProjectStore, useStore, type ProjectStore } from './stores/store';
 import { todayStamp } from './text';
 import { childrenIn, draftWordsOf } from './tree';
 import { countWords } from './words';
@@ -28,7 +29,7 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
   try {
     project = await store.loadProject();
   } catch (error) {
-    app.save = { state: 'error', error: LOAD_FAILED + errorMessage(error) };
+    app.save = { state: 'error', error: LOAD_FAILED + messageField(error) };
   }
   if (project && isRecord(project.meta) && isRecord(project.meta.nodes)) {
     installProject(project.meta, project.contents, project.snaps);
@@ -106,21 +107,56 @@ export function currentIds(): NodeId[] {
   return app.meta ? Object.keys(app.meta.nodes) : [];
 }
 
-/** Replaces the project by one built from a template and writes it whole; stale files are removed. */
-export async function startNewProject(project: Project): Promise<void> {
-  const removed = currentIds();
-  cancelScheduledSaves();
-  installProject(project.meta, project.contents, {});
+/** A whole project to put in place of the one in memory; contents and snaps are checked on install. */
+export interface ProjectRecords {
+  meta: ProjectMeta;
+  contents?: unknown;
+  snaps?: unknown;
+}
+
+/**
+ * Makes records (or, without them, the project on show) the user's own project and writes it
+ * whole: waiting writes are dropped, the files of nodes it no longer has are removed, the start
+ * dialog closes. Completes once written; write failures show in the save status.
+ */
+export async function replaceProject(records?: ProjectRecords): Promise<void> {
+  let removed: NodeId[] = [];
+  if (records) {
+    removed = currentIds();
+    cancelScheduledSaves();
+    installProject(records.meta, records.contents, records.snaps);
+  }
   app.hasProject = true;
   app.welcomeOpen = false;
-  app.view = 'write';
   await saveAll(removed);
+  await saveAllSnaps();
+}
+
+/** Replaces the project by one built from a template and writes it whole; stale files are removed. */
+export async function startNewProject(project: Project): Promise<void> {
+  app.view = 'write';
+  await replaceProject({ meta: project.meta, contents: project.contents, snaps: {} });
 }
 
 /** Makes the sample on show the user's project, with its edits and snapshots, and writes it whole. */
 export async function keepSample(): Promise<void> {
-  app.hasProject = true;
-  app.welcomeOpen = false;
-  await saveAll([]);
-  await saveAllSnaps();
+  await replaceProject();
+}
+
+/** The part of the window the leave guard listens on. */
+export type LeaveTarget = Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
+
+/**
+ * Holds back leaving the page (close, reload) with the web view's standard prompt while writes are
+ * pending; nothing is flushed on the way out. Returns the function that removes the guard.
+ */
+export function installLeaveGuard(target: LeaveTarget = window): () => void {
+  const onBeforeUnload = (event: Event) => {
+    if (!hasPendingWrites()) return;
+    event.preventDefault();
+    // Older engines show the prompt only when returnValue is set.
+    (event as BeforeUnloadEvent).returnValue = '';
+  };
+  target.addEventListener('beforeunload', onBeforeUnload);
+  return () => target.removeEventListener('beforeunload', onBeforeUnload);
 }

@@ -4,7 +4,7 @@
  * each node is read that way once after it changes and its plain copy is kept until the next change.
  *
  * Every change to a node (its fields or its child list) must be reported with `nodeChanged`;
- * the operations do so through `changingNode` and the list helpers.
+ * the operations do so by reaching nodes through the edit handle of change.ts.
  */
 import { untrack } from 'svelte';
 import { cloneJson, define, entry, type Dict } from './dict';
@@ -64,14 +64,6 @@ export function indexedParent(nodes: Dict<BinderNode>, id: NodeId): NodeId | und
     for (const child of children) if (!parents.has(child)) parents.set(child, key);
   }
   return parents.get(id);
-}
-
-/** The node by id for a change, reported as changed; undefined for a missing node. */
-export function changingNode(id: NodeId | null | undefined): BinderNode | undefined {
-  const meta = app.meta;
-  const node = meta && typeof id === 'string' ? entry(meta.nodes, id) : undefined;
-  if (node) nodeChanged(id as NodeId);
-  return node;
 }
 
 /**

@@ -1,9 +1,10 @@
 /**
- * Changes to the project in `app`. Each changes memory at once, stamps what it changed and
- * schedules the matching write; none waits for the store.
+ * Changes to the project in `app`. Each is one `editProject` or `editNode` (see change.ts), which
+ * reports the nodes it changes, skips a change that changes nothing and schedules the writes;
+ * none waits for the store.
  */
-import { cloneJson, copyWith, copyWithout, define, entry, removeEntry, withEntry } from './dict';
-import { changingNode, nodeChanged } from './node-copies';
+import { editNode, editProject, patchFields, sameJson, type ProjectEdit } from './change';
+import { cloneJson, entry } from './dict';
 import { showToast } from './messages';
 import {
   ROOT,
@@ -17,7 +18,6 @@ import {
   type ProjectTargets,
   type Root,
 } from './records';
-import { cancelSave, contentSaveKey, currentStore, scheduleContentSave, scheduleMetaSave, setSaveError } from './saving';
 import { app } from './state.svelte';
 import { todayStamp } from './text';
 import { childrenIn, draftWords, flattenSubtree, isInDraftOf, isInTrash, isRoot, nodeById, parentOf } from './tree';
@@ -32,44 +32,29 @@ export type NudgeDirection = 'up' | 'down' | 'in' | 'out';
 /** The node fields views may change through `updateNode`. */
 export type NodeFields = Partial<Omit<BinderNode, 'id'>>;
 
-/** The list to change in place for a parent (or ROOT); the parent node is reported as changed. */
-function listOf(meta: ProjectMeta, id: MoveTarget): NodeId[] | undefined {
-  if (id === ROOT) return meta.top;
-  return changingNode(id)?.children;
-}
-
-/** Selects a node and ends any Binder rename; nothing happens for a missing node. */
+/** Selects a node and ends any Binder rename; nothing happens for a missing node, and only the rename ends for the selected one. */
 export function selectNode(id: NodeId): void {
   if (!nodeById(id)) return;
-  app.selected = id;
   app.renaming = null;
-  scheduleMetaSave();
+  editProject(() => {
+    if (app.selected === id) return false;
+    app.selected = id;
+  });
 }
 
-/** Copies the given fields onto a node and stamps `modified`; nothing happens for a missing node. */
+/** Copies the given fields onto a node and stamps `modified`; nothing happens for a missing node or when every field is as given. */
 export function updateNode(id: NodeId, fields: NodeFields): void {
-  const node = changingNode(id);
-  if (!node) return;
-  const target = node as unknown as Record<string, unknown>;
-  for (const key of Object.keys(fields)) {
-    if (key === 'id' || key === '__proto__') continue;
-    target[key] = (fields as Record<string, unknown>)[key];
-  }
-  node.modified = Date.now();
-  scheduleMetaSave();
+  editNode(id, (node) => patchFields(node, fields, ['id']));
 }
 
 /** Stores a document's text, recounts its words and schedules both writes; an equal text changes nothing. */
 export function setDocumentHtml(id: NodeId, html: string): void {
   if ((entry(app.contents, id) ?? '') === html) return;
-  app.contents = copyWith(app.contents, id, html);
-  const node = changingNode(id);
-  if (node) {
-    node.words = countWords(html);
-    node.modified = Date.now();
-  }
-  scheduleContentSave(id);
-  scheduleMetaSave();
+  editProject((_, edit) => {
+    edit.setTexts([[id, html]]);
+    const node = edit.stamp(id);
+    if (node) node.words = countWords(html);
+  });
 }
 
 /** Options of `addNode`. */
@@ -85,23 +70,24 @@ export interface AddNodeOptions {
  * Returns the new id (null only before a project is in place).
  */
 export function addNode(type: 'folder' | 'text', options: AddNodeOptions = {}): NodeId | null {
-  const meta = app.meta;
-  if (!meta) return null;
-  const { parent, index } = placeForNew(meta);
-  const include = isInDraftOf(meta, parent);
-  const node = newNode(type, options.title ?? (type === 'folder' ? 'New Folder' : 'Untitled'), {
-    include,
-    label: type === 'text' && include ? 'l3' : null,
+  let added: NodeId | null = null;
+  editProject((meta, edit) => {
+    const { parent, index } = placeForNew(meta);
+    const include = isInDraftOf(meta, parent);
+    const node = newNode(type, options.title ?? (type === 'folder' ? 'New Folder' : 'Untitled'), {
+      include,
+      label: type === 'text' && include ? 'l3' : null,
+    });
+    edit.add(node);
+    const list = edit.children(parent) ?? meta.top;
+    list.splice(Math.min(index, list.length), 0, node.id);
+    // An empty text needs no file until it is written to.
+    edit.setTexts([[node.id, '']], false);
+    app.selected = node.id;
+    app.renaming = options.rename === false ? null : node.id;
+    added = node.id;
   });
-  nodeChanged(node.id);
-  meta.nodes = withEntry(meta.nodes, node.id, node);
-  const list = listOf(meta, parent) ?? meta.top;
-  list.splice(Math.min(index, list.length), 0, node.id);
-  app.contents = copyWith(app.contents, node.id, '');
-  app.selected = node.id;
-  app.renaming = options.rename === false ? null : node.id;
-  scheduleMetaSave();
-  return node.id;
+  return added;
 }
 
 function placeForNew(meta: ProjectMeta): { parent: MoveTarget; index: number } {
@@ -135,23 +121,27 @@ export function canMove(id: NodeId, target: MoveTarget): boolean {
 
 /** Moves a node into target's list at index (clamped); returns false and changes nothing when it may not move. */
 export function moveNode(id: NodeId, target: MoveTarget, index: number): boolean {
-  const meta = app.meta;
-  if (!meta || !canMove(id, target)) return false;
+  return editProject((_, edit) => {
+    if (!canMove(id, target)) return false;
+    place(edit, id, target, index);
+  });
+}
+
+/** Takes a node out of its list and puts it into target's at index (clamped), stamping it; `canMove` has said yes. */
+function place(edit: ProjectEdit, id: NodeId, target: MoveTarget, index: number): void {
   const from = parentOf(id);
   let at = Number.isFinite(index) ? Math.trunc(index) : Infinity;
   if (from !== null) {
-    const list = listOf(meta, from);
+    const list = edit.children(from);
     const pos = list ? list.indexOf(id) : -1;
     if (list && pos !== -1) {
       list.splice(pos, 1);
       if (from === target && pos < at) at -= 1;
     }
   }
-  const dest = listOf(meta, target) as NodeId[];
+  const dest = edit.children(target) as NodeId[];
   dest.splice(Math.max(0, Math.min(at, dest.length)), 0, id);
-  (changingNode(id) as BinderNode).modified = Date.now();
-  scheduleMetaSave();
-  return true;
+  edit.stamp(id);
 }
 
 /** Moves a node one place up or down, into the end of the sibling before it, or out after its parent. */
@@ -182,14 +172,15 @@ export function trashNode(id: NodeId): void {
   const siblings = parent === null ? [] : childrenIn(meta, parent);
   const i = siblings.indexOf(id);
   const noted = siblings[i + 1] ?? siblings[i - 1] ?? parent;
-  nodeChanged(id);
-  node.trashedFrom = parent === ROOT || parent === null ? null : parent;
-  moveNode(id, meta.trashId, 0);
-  const next = noted === ROOT || noted === null ? meta.draftId : noted;
-  if (nodeById(next)) {
-    app.selected = next;
-    app.renaming = null;
-  }
+  editProject((_, edit) => {
+    (edit.node(id) as BinderNode).trashedFrom = parent === ROOT || parent === null ? null : parent;
+    place(edit, id, meta.trashId, 0);
+    const next = noted === ROOT || noted === null ? meta.draftId : noted;
+    if (nodeById(next)) {
+      app.selected = next;
+      app.renaming = null;
+    }
+  });
   showToast('Moved to Trash');
 }
 
@@ -202,9 +193,10 @@ export function restoreNode(id: NodeId): void {
   let dest: NodeId = typeof from === 'string' && nodeById(from) && !isInTrash(from) && from !== meta.trashId ? from : meta.draftId;
   if (!canMove(id, dest)) dest = meta.draftId;
   if (!canMove(id, dest)) return;
-  nodeChanged(id);
-  delete node.trashedFrom;
-  moveNode(id, dest, Infinity);
+  editProject((_, edit) => {
+    delete (edit.node(id) as BinderNode).trashedFrom;
+    place(edit, id, dest, Infinity);
+  });
   showToast('Restored');
 }
 
@@ -218,19 +210,11 @@ export function emptyTrash(): void {
     showToast('Trash is already empty');
     return;
   }
-  const store = currentStore();
-  for (const id of doomed) {
-    nodeChanged(id);
-    removeEntry(meta.nodes, id);
-    cancelSave(contentSaveKey(id));
-    if (store && app.hasProject) store.deleteContent(id).catch(setSaveError);
-  }
-  app.contents = copyWithout(app.contents, doomed);
-  app.snaps = copyWithout(app.snaps, doomed);
-  nodeChanged(meta.trashId);
-  trash.children = [];
-  if (!nodeById(app.selected)) app.selected = nodeById(meta.draftId) ? meta.draftId : null;
-  scheduleMetaSave();
+  editProject((_, edit) => {
+    edit.remove(doomed);
+    (edit.node(meta.trashId) as BinderNode).children = [];
+    if (!nodeById(app.selected)) app.selected = nodeById(meta.draftId) ? meta.draftId : null;
+  });
   const n = doomed.length;
   showToast(`Deleted ${n} item${n > 1 ? 's' : ''} for good`);
 }
@@ -242,84 +226,65 @@ export function duplicateNode(id: NodeId): void {
   if (!meta || !node || isRoot(id)) return;
   const parent = parentOf(id);
   if (parent === null) return;
-  const seen = new Set<NodeId>();
-  const copyOf = (srcId: NodeId): NodeId => {
-    seen.add(srcId);
-    const src = nodeById(srcId) as BinderNode;
-    const copy = cloneJson(src);
-    copy.id = newId();
-    copy.children = src.children.filter((c) => !seen.has(c) && nodeById(c) !== undefined).map(copyOf);
-    nodeChanged(copy.id);
-    meta.nodes = withEntry(meta.nodes, copy.id, copy);
-    texts.push([copy.id, entry(app.contents, srcId) ?? '']);
-    return copy.id;
-  };
-  const texts: [NodeId, string][] = [];
-  const top = copyOf(id);
-  // One new map for the whole subtree rather than one per copied node.
-  const contents = { ...app.contents };
-  for (const [copyId, html] of texts) define(contents, copyId, html);
-  app.contents = contents;
-  for (const [copyId] of texts) scheduleContentSave(copyId);
-  const topNode = changingNode(top) as BinderNode;
-  topNode.title += ' copy';
-  const list = listOf(meta, parent) as NodeId[];
-  list.splice(list.indexOf(id) + 1, 0, top);
-  app.selected = top;
-  app.renaming = null;
-  scheduleMetaSave();
+  editProject((_, edit) => {
+    const seen = new Set<NodeId>();
+    const texts: [NodeId, string][] = [];
+    const copyOf = (srcId: NodeId): NodeId => {
+      seen.add(srcId);
+      const src = nodeById(srcId) as BinderNode;
+      const copy = cloneJson(src);
+      copy.id = newId();
+      copy.children = src.children.filter((c) => !seen.has(c) && nodeById(c) !== undefined).map(copyOf);
+      edit.add(copy);
+      texts.push([copy.id, entry(app.contents, srcId) ?? '']);
+      return copy.id;
+    };
+    const top = copyOf(id);
+    edit.setTexts(texts);
+    (edit.node(top) as BinderNode).title += ' copy';
+    const list = edit.children(parent) as NodeId[];
+    list.splice(list.indexOf(id) + 1, 0, top);
+    app.selected = top;
+    app.renaming = null;
+  });
 }
 
-/** Copies project fields (the title and the author) onto the meta. */
+/** Copies project fields (the title and the author) onto the meta; fields as given change nothing. */
 export function updateProject(fields: Partial<Pick<ProjectMeta, 'title' | 'author'>>): void {
-  const meta = app.meta;
-  if (!meta) return;
-  Object.assign(meta, fields);
-  scheduleMetaSave();
+  editProject((meta) => patchFields(meta, fields));
 }
 
-/** Copies target fields onto the targets; word targets are never negative. */
+/** Copies target fields onto the targets; word targets are never negative; fields as given change nothing. */
 export function updateTargets(fields: Partial<ProjectTargets>): void {
-  const meta = app.meta;
-  if (!meta) return;
   const next = { ...fields };
   if (typeof next.draft === 'number') next.draft = Math.max(0, next.draft);
   if (typeof next.session === 'number') next.session = Math.max(0, next.session);
-  Object.assign(meta.targets, next);
-  scheduleMetaSave();
+  editProject((meta) => patchFields(meta.targets, next));
 }
 
-/** Copies compile fields onto the compile settings. */
+/** Copies compile fields onto the compile settings; fields as given change nothing. */
 export function updateCompile(fields: Partial<CompileSettings>): void {
-  const meta = app.meta;
-  if (!meta) return;
-  Object.assign(meta.compile, fields);
-  scheduleMetaSave();
+  editProject((meta) => patchFields(meta.compile, fields));
 }
 
-/** Replaces the label list; nodes that carried a label no longer in the list lose it. */
+/** Replaces the label list; nodes that carried a label no longer in the list lose it. An equal list changes nothing. */
 export function setLabels(labels: LabelEntry[]): void {
-  const meta = app.meta;
-  if (!meta) return;
-  const kept = new Set(labels.map((l) => l.id));
-  const dropped = new Set(meta.labels.map((l) => l.id).filter((l) => !kept.has(l)));
-  meta.labels = labels.map((l) => ({ ...l }));
-  if (dropped.size > 0) {
+  editProject((meta, edit) => {
+    if (sameJson(meta.labels, labels)) return false;
+    const kept = new Set(labels.map((l) => l.id));
+    const dropped = new Set(meta.labels.map((l) => l.id).filter((l) => !kept.has(l)));
+    meta.labels = labels.map((l) => ({ ...l }));
+    if (dropped.size === 0) return;
     for (const nid of Object.keys(meta.nodes)) {
-      const node = meta.nodes[nid];
-      if (node.label !== null && dropped.has(node.label)) {
-        nodeChanged(nid);
-        node.label = null;
-      }
+      const label = meta.nodes[nid].label;
+      if (label !== null && dropped.has(label)) (edit.node(nid) as BinderNode).label = null;
     }
-  }
-  scheduleMetaSave();
+  });
 }
 
 /** Starts today's count afresh from the manuscript words now. */
 export function resetSession(): void {
-  const meta = app.meta;
-  if (!meta) return;
-  meta.session = { date: todayStamp(), start: draftWords() };
-  scheduleMetaSave();
+  editProject((meta) => {
+    meta.session = { date: todayStamp(), start: draftWords() };
+  });
 }

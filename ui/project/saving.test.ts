@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { openDiskStore } from './disk-store';
-import { FakeFs } from './fake-fs';
-import { initProject, installProject, keepSample, startNewProject } from './lifecycle';
+import { openDiskStore } from './stores/disk';
+import { FakeFs } from './stores/fake-fs';
+import { initProject, installLeaveGuard, installProject, keepSample, startNewProject } from './lifecycle';
 import { selectNode, setDocumentHtml, updateNode } from './operations';
-import { hasPendingWrites, installLeaveGuard, metaForStorage, saveNow } from './saving';
+import { hasPendingWrites, metaForStorage, saveNow } from './saving';
 import { takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { blankProject } from './templates';

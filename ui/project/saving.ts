@@ -1,13 +1,14 @@
 /**
- * Save bookkeeping: the open store, the delayed writes per save key, the pending set and the
- * save status. A burst of changes to one record becomes one write after a short pause.
+ * Save bookkeeping: the delayed writes per save key, the pending set and the save status. A burst
+ * of changes to one record becomes one write after a short pause.
  */
 import { cloneJson, entry } from './dict';
+import { messageField } from './failures';
 import { showToast } from './messages';
 import { plainMeta } from './node-copies';
 import type { NodeId, ProjectMeta } from './records';
 import { app } from './state.svelte';
-import type { ProjectStore } from './store';
+import { currentStore, type ProjectStore } from './stores/store';
 
 /** The save key of the meta. */
 export const META_SAVE_KEY = 'meta';
@@ -28,19 +29,8 @@ export function contentSaveKey(id: NodeId): string {
   return 'd/' + id;
 }
 
-let store: ProjectStore | null = null;
 const timers = new Map<string, ReturnType<typeof setTimeout>>();
 const pending = new Set<string>();
-
-/** Makes store the one that every write goes to (set once by `initProject`). */
-export function useStore(next: ProjectStore | null): void {
-  store = next;
-}
-
-/** The open store, or null before start-up has opened one. */
-export function currentStore(): ProjectStore | null {
-  return store;
-}
 
 /** True while some change is not yet stored. */
 export function hasPendingWrites(): boolean {
@@ -62,19 +52,9 @@ export function cancelSave(key: string): void {
   pending.delete(key);
 }
 
-/** The message a failure carries, or "". Host failures are bare texts and carry none. */
-export function errorMessage(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === 'object' && error !== null && 'message' in error) {
-    const m = (error as { message: unknown }).message;
-    if (typeof m === 'string') return m;
-  }
-  return '';
-}
-
 /** Puts the save status into its error state with the failure's message, or "Could not save.". */
 export function setSaveError(error: unknown): void {
-  app.save = { state: 'error', error: errorMessage(error) || SAVE_FAILED };
+  app.save = { state: 'error', error: messageField(error) || SAVE_FAILED };
 }
 
 function setSaving(): void {
@@ -124,7 +104,7 @@ export function scheduleMetaSave(): void {
   scheduleSave(
     META_SAVE_KEY,
     async () => {
-      const s = store;
+      const s = currentStore();
       if (s) await s.saveMeta(metaForStorage());
     },
     META_DELAY_MS,
@@ -137,7 +117,7 @@ export function scheduleContentSave(id: NodeId): void {
   scheduleSave(
     contentSaveKey(id),
     async () => {
-      const s = store;
+      const s = currentStore();
       if (s) await s.saveContent(id, html);
     },
     CONTENT_DELAY_MS,
@@ -157,7 +137,7 @@ export function metaForStorage(): ProjectMeta {
  * every text (a few in flight at once). Stops at the first failure and shows the error state.
  */
 export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void> {
-  const s = store;
+  const s = currentStore();
   if (!s) return;
   setSaving();
   try {
@@ -203,7 +183,7 @@ export async function saveNow(): Promise<void> {
 
 /** Writes every snapshot list, one after another; a failure shows the error state and the next goes on. */
 export async function saveAllSnaps(): Promise<void> {
-  const s = store;
+  const s = currentStore();
   if (!s) return;
   for (const id of Object.keys(app.snaps)) {
     try {
@@ -212,22 +192,4 @@ export async function saveAllSnaps(): Promise<void> {
       setSaveError(error);
     }
   }
-}
-
-/** The part of the window the leave guard listens on. */
-export type LeaveTarget = Pick<EventTarget, 'addEventListener' | 'removeEventListener'>;
-
-/**
- * Holds back leaving the page (close, reload) with the web view's standard prompt while writes are
- * pending; nothing is flushed on the way out. Returns the function that removes the guard.
- */
-export function installLeaveGuard(target: LeaveTarget = window): () => void {
-  const onBeforeUnload = (event: Event) => {
-    if (!hasPendingWrites()) return;
-    event.preventDefault();
-    // Older engines show the prompt only when returnValue is set.
-    (event as BeforeUnloadEvent).returnValue = '';
-  };
-  target.addEventListener('beforeunload', onBeforeUnload);
-  return () => target.removeEventListener('beforeunload', onBeforeUnload);
 }

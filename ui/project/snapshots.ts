@@ -1,9 +1,9 @@
 /** Snapshots: saved copies of a document's text, newest first, written whole when they change. */
-import { cloneJson, copyWith, entry } from './dict';
+import { editSnaps } from './change';
+import { entry } from './dict';
 import { showToast } from './messages';
 import { setDocumentHtml } from './operations';
 import type { NodeId, SnapshotEntry } from './records';
-import { currentStore, setSaveError } from './saving';
 import { app } from './state.svelte';
 import { nodeById } from './tree';
 
@@ -12,11 +12,6 @@ export const SNAPSHOT_BUDGET = 180000;
 
 /** The title of the snapshot taken automatically before a restore. */
 export const BEFORE_RESTORING = 'Before restoring';
-
-function writeList(id: NodeId, list: SnapshotEntry[]): void {
-  const store = currentStore();
-  if (store && app.hasProject) store.saveSnaps(id, cloneJson(list)).catch(setSaveError);
-}
 
 /** Drops the oldest entries while the list's JSON passes the budget; a single entry always stays. */
 export function trimToBudget(list: SnapshotEntry[]): SnapshotEntry[] {
@@ -37,8 +32,7 @@ export function takeSnapshot(id: NodeId, title = ''): void {
   const old = entry(app.snaps, id) ?? [];
   const snap: SnapshotEntry = { at: Date.now(), title, html: entry(app.contents, id) ?? '' };
   const list = trimToBudget([snap, ...old]);
-  app.snaps = copyWith(app.snaps, id, list);
-  writeList(id, list);
+  editSnaps(id, list);
   showToast('Snapshot taken');
 }
 
@@ -57,7 +51,5 @@ export function deleteSnapshot(id: NodeId, index: number): void {
   const list = entry(app.snaps, id);
   if (!list || !Number.isInteger(index) || index < 0 || index >= list.length) return;
   // A new list in a new map: readers of the raw `snaps` see the change only by replacement.
-  const next = list.filter((_, i) => i !== index);
-  app.snaps = copyWith(app.snaps, id, next);
-  writeList(id, next);
+  editSnaps(id, list.filter((_, i) => i !== index));
 }

@@ -9,7 +9,7 @@
  */
 import type { Dict } from './dict';
 import type { NodeId, ProjectMeta, SnapshotEntry } from './records';
-import type { StoreKind } from './store';
+import type { StoreKind } from './stores/store';
 
 /** The save status shown in the top bar. */
 export interface SaveStatus {

@@ -1,9 +1,10 @@
 /** Fixtures shared by the model's tests: a clean model, a disk store on a fake file service, a small tree. */
-import { openDiskStore } from './disk-store';
-import { FakeFs } from './fake-fs';
+import { openDiskStore } from './stores/disk';
+import { useStore } from './stores/store';
+import { FakeFs } from './stores/fake-fs';
 import { installProject } from './lifecycle';
 import type { NodeId, Project } from './records';
-import { cancelScheduledSaves, useStore } from './saving';
+import { cancelScheduledSaves } from './saving';
 import { app, resetAppState } from './state.svelte';
 import { addTo, projectSkeleton } from './templates';
 

@@ -1,5 +1,5 @@
 /** What the shell offers other panes: views, panes, focus mode, dialogs, messages and backups. */
-import { app, backupFileName, exportBackup, importBackup, saveToFile, showToast, type ViewMode } from '../project';
+import { app, backupFileName, exportBackup, importBackup, messageOrString, saveToFile, showToast, type ViewMode } from '../project';
 import { shell } from './shell-state.svelte';
 
 /** Chooses the main view; in the narrow layout the Binder gives way to it. */
@@ -18,12 +18,6 @@ export function setFocusMode(on: boolean = !app.compose): void {
   app.compose = on;
 }
 
-/** The failure's own text, when it has one (host failures are bare strings). */
-export function failureText(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return typeof error === 'string' ? error : '';
-}
-
 /** Exports a backup through the save dialog; says so when saved, shows the failure otherwise. */
 export async function exportProjectBackup(): Promise<void> {
   shell.moreOpen = false;
@@ -31,7 +25,7 @@ export async function exportProjectBackup(): Promise<void> {
     const result = await saveToFile(backupFileName(app.meta?.title), exportBackup());
     if (result === 'saved') showToast('Backup exported');
   } catch (error) {
-    showToast(failureText(error) || 'Could not save.');
+    showToast(messageOrString(error) || 'Could not save.');
   }
 }
 
@@ -41,7 +35,7 @@ export async function openBackupFile(file: File): Promise<void> {
     await importBackup(await file.text());
     showToast('Project opened from backup');
   } catch (error) {
-    showToast(failureText(error) || 'Could not open that file.');
+    showToast(messageOrString(error) || 'Could not open that file.');
   }
 }
 

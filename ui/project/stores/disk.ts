@@ -1,13 +1,13 @@
 /** The project as JSON files in the project folder, through the host's file service. */
-import { define, isRecord, type Dict } from './dict';
-import { DOCS_DIR, META_PATH, SNAPS_DIR, docPath, snapPath, unreadableName } from './paths';
-import { WriteQueues } from './queue';
-import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
+import { define, isRecord, type Dict } from '../dict';
+import { DOCS_DIR, META_PATH, SNAPS_DIR, docPath, snapPath, unreadableName } from '../paths';
+import { WriteQueues } from '../queue';
+import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
 import type { ProjectStore } from './store';
 
 /** The host's file operations the store uses (the shape of ui/host/fs.ts). */
 export type HostFs = Pick<
-  typeof import('../host/fs'),
+  typeof import('../../host/fs'),
   'mkdir' | 'exists' | 'readTextFile' | 'writeTextFile' | 'rename' | 'remove'
 >;
 

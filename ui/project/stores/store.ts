@@ -1,8 +1,8 @@
-/** The project store interface, the choice of store at start, and writing a file the user names. */
-import { inHost } from '../host/detect';
-import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
-import { openDiskStore, type HostFs } from './disk-store';
-import { LocalProjectStore, type KeyValueStorage } from './local-store';
+/** The project store interface, the choice of store at start, the store in use, and writing a file the user names. */
+import { inHost } from '../../host/detect';
+import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
+import { openDiskStore, type HostFs } from './disk';
+import { LocalProjectStore, type KeyValueStorage } from './local';
 
 /** Where the project is kept: files in the project folder, or the web view's storage. */
 export type StoreKind = 'disk' | 'local';
@@ -25,6 +25,18 @@ export interface ProjectStore {
 /** The diagnostic line logged when the project folder cannot be used. */
 export const FALLBACK_LOG = 'Could not open the project folder; using browser storage.';
 
+let store: ProjectStore | null = null;
+
+/** Makes store the one that every write goes to (set once by `initProject`). */
+export function useStore(next: ProjectStore | null): void {
+  store = next;
+}
+
+/** The open store, or null before start-up has opened one. */
+export function currentStore(): ProjectStore | null {
+  return store;
+}
+
 /** What choosing a store needs; each part defaults to the real one. */
 export interface StoreDeps {
   inHost: () => boolean;
@@ -35,7 +47,7 @@ export interface StoreDeps {
 
 const realDeps: StoreDeps = {
   inHost,
-  loadFs: () => import('../host/fs'),
+  loadFs: () => import('../../host/fs'),
   storage: () => globalThis.localStorage,
   log: (message, error) => console.warn(message, error),
 };
@@ -54,13 +66,13 @@ export async function openProjectStore(deps: Partial<StoreDeps> = {}): Promise<P
 
 /** The parts of the host that `saveToFile` uses. */
 export interface SaveFileDeps {
-  loadDialog: () => Promise<Pick<typeof import('../host/dialog'), 'save'>>;
+  loadDialog: () => Promise<Pick<typeof import('../../host/dialog'), 'save'>>;
   loadFs: () => Promise<Pick<HostFs, 'writeTextFile'>>;
 }
 
 const realSaveDeps: SaveFileDeps = {
-  loadDialog: () => import('../host/dialog'),
-  loadFs: () => import('../host/fs'),
+  loadDialog: () => import('../../host/dialog'),
+  loadFs: () => import('../../host/fs'),
 };
 
 /**

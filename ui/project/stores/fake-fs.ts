@@ -1,5 +1,5 @@
 /** An in-memory stand-in for the host's file service, with failure injection, for the store's tests. */
-import type { HostFs } from './disk-store';
+import type { HostFs } from './disk';
 
 /** One call the fake received. */
 export interface FsCall {

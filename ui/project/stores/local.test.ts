@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { LocalProjectStore, STORAGE_FULL, type KeyValueStorage } from './local-store';
-import { blankProject } from './templates';
+import { LocalProjectStore, STORAGE_FULL, type KeyValueStorage } from './local';
+import { blankProject } from '../templates';
 
 class MemoryStorage implements KeyValueStorage {
   readonly map = new Map<string, string>();

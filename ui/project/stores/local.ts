@@ -1,7 +1,7 @@
 /** The project in the web view's key-value storage, used when the project folder cannot be opened. */
-import { define, isRecord, type Dict } from './dict';
-import { META_KEY_LOCAL, docKey, snapKey, unreadableName } from './paths';
-import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
+import { define, isRecord, type Dict } from '../dict';
+import { META_KEY_LOCAL, docKey, snapKey, unreadableName } from '../paths';
+import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
 import type { ProjectStore } from './store';
 
 /** The part of the web view's Storage the store uses. */

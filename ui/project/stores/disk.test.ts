@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { DiskProjectStore, openDiskStore } from './disk-store';
+import { DiskProjectStore, openDiskStore } from './disk';
 import { FakeFs } from './fake-fs';
-import { blankProject } from './templates';
+import { blankProject } from '../templates';
 
 const META = 'projects/main/project.json';
 const doc = (id: string) => `projects/main/docs/${id}.json`;
