@@ -1,6 +1,6 @@
 // Test page: the stored format and its conformance table, run by the browser's own HTML parser.
 import { formatCases } from '../../../ui/writing/format.cases';
-import { normalizeStoredHtml } from '../../../ui/writing/format';
+import { normalizeStoredHtml } from '../../../ui/writing/read';
 
 declare global {
   interface Window {

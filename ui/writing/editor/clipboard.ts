@@ -7,7 +7,7 @@ import { Extension } from '@tiptap/core';
 import type { Fragment } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
-import { serializeFragment } from '../format';
+import { serializeFragment } from '../serialise';
 
 /** How long after a drop the source editor deletes what was dragged out of it. */
 export const DRAG_MOVE_DELAY_MS = 10;

@@ -2,7 +2,7 @@
 import { describe, expect, test } from 'vitest';
 import { EditorState } from '@tiptap/pm/state';
 import { doc, p } from '../builders';
-import { serializeDoc, serializeFragment } from '../format';
+import { serializeDoc, serializeFragment } from '../serialise';
 import { storedSchema as schema } from '../schema';
 import { convertEmphasis, sliceFromText } from './paste';
 

@@ -7,7 +7,7 @@
 import { Extension } from '@tiptap/core';
 import { Fragment, Slice, type Mark, type ResolvedPos, type Schema } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
-import { parseStoredHtml } from '../format';
+import { parseStoredHtml } from '../read';
 import { readNumberedLines } from './numbered';
 import { EMPHASIS_RULES } from './shorthand';
 

@@ -6,7 +6,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet } from '@tiptap/pm/view';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { isEmptyDoc } from '../format';
+import { isEmptyDoc } from '../serialise';
 
 /** Options of the placeholder. */
 export interface PlaceholderOptions {

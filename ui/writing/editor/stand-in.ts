@@ -3,7 +3,7 @@
  * canonical form (what the editor writes) is shown as it is; anything else is first read and
  * written back by the stored format's rules, so foreign markup never reaches the page.
  */
-import { normalizeStoredHtml } from '../format';
+import { normalizeStoredHtml } from '../read';
 
 /** Any tag other than the stored model's own, or any attribute but `start` and `type` on `ol`. */
 const FOREIGN_MARKUP = /<(?!\/?(?:p|h[123]|blockquote|ul|li|hr|br|strong|em|s|u)>|\/ol>|ol(?: start="-?\d+")?(?: type="[aAiI]")?>)/;

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, test } from 'vitest';
 import { Editor } from '@tiptap/core';
-import { serializeDoc } from '../format';
+import { serializeDoc } from '../serialise';
 import { writingExtensions } from '../schema';
 import { Shorthand } from './shorthand';
 import { SmartTypography, TYPOGRAPHY_RULES } from './typography';
