@@ -5,12 +5,13 @@
  * item become indented lines under it; inline content at the top level (which the editor never
  * writes) is kept as one paragraph.
  */
-import { BLOCKS, parseFragment, type HtmlElement, type HtmlNode } from './html';
+import { BLOCK_ELEMENTS } from './elements';
+import { parseFragment, type HtmlElement, type HtmlNode } from './html';
 
 type Mode = 'text' | 'markdown';
 
 function isBlock(node: HtmlNode): node is HtmlElement {
-  return node.kind === 'element' && BLOCKS.has(node.tag);
+  return node.kind === 'element' && BLOCK_ELEMENTS.has(node.tag);
 }
 
 const WHITESPACE_ONLY = /^\s*$/;

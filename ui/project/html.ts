@@ -3,6 +3,7 @@
  * browser would for the markup our documents hold (implied ends of `p` and `li`, void elements,
  * character references) and never fails: anything it cannot read becomes text or is skipped.
  */
+import { IGNORED_ELEMENTS, VOID_ELEMENTS } from './elements';
 import { decodeEntities } from './entities';
 
 /** An element of the parsed tree; tag names are lower case. */
@@ -22,9 +23,6 @@ export interface HtmlText {
 /** A node of the parsed tree. */
 export type HtmlNode = HtmlElement | HtmlText;
 
-const VOID = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param', 'source', 'track', 'wbr']);
-// Their content is raw text up to the matching end tag; it is never document text.
-const SKIPPED = new Set(['script', 'style', 'title', 'textarea', 'noscript', 'template']);
 // Start tags that end an open paragraph.
 const CLOSES_P = new Set([
   'address', 'article', 'aside', 'blockquote', 'details', 'div', 'dl', 'fieldset', 'figcaption', 'figure',
@@ -35,9 +33,6 @@ const HEADINGS = new Set(['h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
 // Elements past which an implied end of `p` or `li` is not looked for.
 const P_SCOPE: ReadonlySet<string> = new Set(['table', 'td', 'th', 'caption', 'button']);
 const LIST_SCOPE: ReadonlySet<string> = new Set(['ul', 'ol', 'blockquote', 'table', 'td', 'th']);
-
-/** Block-level elements: they separate the text around them. */
-export const BLOCKS: ReadonlySet<string> = new Set([...CLOSES_P, 'dd', 'dt', 'tr', 'td', 'th', 'tbody', 'thead', 'tfoot', 'caption']);
 
 const TAG_NAME = /[A-Za-z][^\s/>]*/y;
 const ATTRIBUTE = /\s*([^\s"'>/=]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))?/y;
@@ -129,7 +124,8 @@ export function parseFragment(html: string): HtmlNode[] {
     const end = html.indexOf('>', j);
     i = end === -1 ? n : end + 1;
 
-    if (SKIPPED.has(tag)) {
+    // An ignored element's content is skipped as raw text up to its end tag.
+    if (IGNORED_ELEMENTS.has(tag)) {
       const close = html.toLowerCase().indexOf('</' + tag, i);
       i = close === -1 ? n : html.indexOf('>', close) + 1 || n;
       continue;
@@ -144,7 +140,7 @@ export function parseFragment(html: string): HtmlNode[] {
     }
     if (HEADINGS.has(tag) && HEADINGS.has(top().tag)) closeTo(stack.length - 1);
     top().children.push(el);
-    if (!VOID.has(tag)) stack.push(el);
+    if (!VOID_ELEMENTS.has(tag)) stack.push(el);
   }
   return root.children;
 }

@@ -24,6 +24,10 @@ describe('countWords', () => {
     // A "<" up to the next ">" reads as a tag, even in text.
     ['<p>a < b and c > d</p>', 2],
     ['<p>a &lt; b</p>', 3],
+    // What the editor ignores is not counted, whatever the case of its tags.
+    ['<p>one</p><script>var a = 1;</script><STYLE>p { x: y }</Style><p>two</p>', 2],
+    ['<p>one<textarea>not <b>this</b></textarea></p>', 1],
+    ['<p>one</p><script>never closed', 1],
     ['<p>x <> y</p>', 2],
     ['<p>unclosed <b</p>', 1],
     ["<p>'quoted' -dash</p>", 2],

@@ -1,4 +1,5 @@
 /** Word counting over stored HTML, in one pass over the characters without building strings. */
+import { IGNORED_ELEMENTS } from './elements';
 
 // One class per UTF-16 code unit, filled lazily beyond ASCII (UNKNOWN = not classified yet). A word
 // starts with a letter or digit and goes on through letters, digits, the apostrophe, the right
@@ -39,12 +40,29 @@ function classify(text: string): number {
   return SEP;
 }
 
+// The first letters (lower case) of the ignored elements' names: only tags that start so are looked up.
+const IGNORED_FIRST = new Set([...IGNORED_ELEMENTS].map((name) => name.charCodeAt(0)));
+const TAG_NAME = /[A-Za-z][^\s/>]*/y;
+
+/** Where counting goes on after the start tag at i ending at close: past the end tag of an ignored element, else after the tag. */
+function afterTag(html: string, i: number, close: number): number {
+  if (!IGNORED_FIRST.has(html.charCodeAt(i + 1) | 32)) return close + 1;
+  TAG_NAME.lastIndex = i + 1;
+  const name = TAG_NAME.exec(html)?.[0].toLowerCase();
+  if (name === undefined || !IGNORED_ELEMENTS.has(name)) return close + 1;
+  const end = html.toLowerCase().indexOf('</' + name, close + 1);
+  if (end === -1) return html.length;
+  const after = html.indexOf('>', end);
+  return after === -1 ? html.length : after + 1;
+}
+
 function isRefChar(c: number): boolean {
   return (c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 35;
 }
 
 /**
- * The number of words in stored HTML. Every tag separates words; `&nbsp;` is a space; any other
+ * The number of words in stored HTML. Every tag separates words, and the content of the elements
+ * the editor ignores (scripts, styles and the like) is not counted; `&nbsp;` is a space; any other
  * character reference counts as one letter (so `&amp;` alone is a word and `caf&eacute;` stays
  * one). Never fails: anything but a non-empty string counts 0.
  */
@@ -68,7 +86,7 @@ export function countWords(html: string | null | undefined): number {
     if (kind === TAG) {
       // "<", one or more characters other than ">", then ">": a tag, read as a space.
       if (closing !== -1 && closing <= i) closing = html.indexOf('>', i + 1);
-      i = closing > i + 1 ? closing + 1 : i + 1;
+      i = closing > i + 1 ? afterTag(html, i, closing) : i + 1;
       inWord = 0;
       continue;
     }

@@ -6,8 +6,12 @@ import { Schema, type MarkSpec, type Node as PMNode } from '@tiptap/pm/model';
 import { bold, br, doc, h, hr, italic, li, ol, p, quote, strike, ul, underline } from './builders';
 import { formatCases } from './format.cases';
 import { seededRandom } from '../project/generate';
-import { normalizeStoredHtml, parseStoredHtml, serializeDoc, serializeFragment } from './format';
+import { normalizeStoredHtml, parseStoredHtml } from './read';
+import { serializeDoc, serializeFragment } from './serialise';
 import { storedSchema, writingExtensions } from './schema';
+import { htmlToText } from '../project/convert';
+import { IGNORED_ELEMENTS, LINE_BREAKING } from '../project/elements';
+import { countWords } from '../project/words';
 
 /** Tags and attributes a canonical string may hold; anything else means something slipped through. */
 const CANONICAL_TAG = /<(\/?)([a-z0-9]+)((?: [a-z]+="[^"]*")*)>/g;
@@ -172,5 +176,22 @@ describe('random stored HTML', () => {
       expect(normalizeStoredHtml(once), html).toBe(once);
       expectOnlyCanonicalMarkup(once);
     }
+  });
+});
+
+describe('the three readers of stored HTML agree on the kinds of element', () => {
+  test.each([...IGNORED_ELEMENTS])('the content of <%s> is text for none of them', (name) => {
+    const html = `<p>one</p><${name}>hidden words</${name}><p>two</p>`;
+    expect(normalizeStoredHtml(html)).toBe('<p>one</p><p>two</p>');
+    expect(htmlToText(html)).toBe('one\n\ntwo');
+    expect(countWords(html)).toBe(2);
+  });
+
+  // Table parts outside a table are dropped by the HTML parser itself.
+  const outsideTables = [...LINE_BREAKING].filter((name) => !/^(?:caption|t[a-z]+)$/.test(name) || name === 'table');
+  test.each(outsideTables)('<%s> breaks the line for the editor and for compile', (name) => {
+    const html = `<p>one</p><${name}>two</${name}>three`;
+    expect(normalizeStoredHtml(html)).toBe('<p>one</p><p>two</p><p>three</p>');
+    expect(htmlToText(html).split(/\n+/)).toEqual(['one', 'two', 'three']);
   });
 });
