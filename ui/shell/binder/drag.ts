@@ -1,8 +1,8 @@
 /** Drag and drop of Binder rows: the hint while over a row, and the move on a drop. */
-import { canMove, moveNode } from '../project';
+import { canMove, moveNode } from '../../project';
 import type { BinderRow } from './binder-rows';
 import { dropPlace, dropPosition } from './drop';
-import { shell, type DropPos } from './shell-state.svelte';
+import { shell, type DropPos } from '../shell-state.svelte';
 
 /** Starts dragging a row's item: only a move is allowed, and the id travels as plain text. */
 export function startDrag(row: BinderRow, event: DragEvent): void {

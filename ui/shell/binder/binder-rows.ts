@@ -5,8 +5,8 @@
  * (title, label, quiet state) is read by the row itself, so a rename redraws one row. The walk
  * reads unchanged nodes from their plain copies, so it costs little after any change.
  */
-import { nodeReader } from '../project';
-import { ROOT, type BinderNode, type LabelEntry, type NodeId, type NodeType, type ProjectMeta, type Root } from '../project/records';
+import { nodeReader } from '../../project';
+import { ROOT, type BinderNode, type LabelEntry, type NodeId, type NodeType, type ProjectMeta, type Root } from '../../project/records';
 
 /** The icon a row shows, by type, children and expansion. */
 export type RowIcon = 'draft' | 'research' | 'trash' | 'folder' | 'folder-open' | 'text' | 'stack';

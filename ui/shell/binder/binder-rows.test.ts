@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultLabels, newNode, ROOT, type BinderNode, type NodeType, type ProjectMeta } from '../project/records';
+import { defaultLabels, newNode, ROOT, type BinderNode, type NodeType, type ProjectMeta } from '../../project/records';
 import { binderRows, labelOf, RowMemo, type BinderRow } from './binder-rows';
 import { binderKey, rowMenuKind } from './binder-keys';
 import { dropPlace, dropPosition } from './drop';

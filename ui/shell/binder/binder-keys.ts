@@ -1,5 +1,5 @@
 /** What a key pressed on a Binder row asks for, decided from the rows now shown. */
-import { ROOT } from '../project/records';
+import { ROOT } from '../../project/records';
 import type { BinderRow } from './binder-rows';
 
 /** A key's effect; `go` moves focus and selection to the row at that position. */

@@ -1,6 +1,6 @@
 /** Where a Binder drop lands: the position within a row and the place in the tree it stands for. */
-import type { NodeId, Root } from '../project/records';
-import type { DropPos } from './shell-state.svelte';
+import type { NodeId, Root } from '../../project/records';
+import type { DropPos } from '../shell-state.svelte';
 
 /** Above this share of the row's height a drop goes before the row. */
 export const BEFORE_BELOW = 0.28;
