@@ -1,6 +1,6 @@
 /** Completion of a loaded or imported meta, so that the operations can read every field they use. */
 import { define, entry, isRecord, type Dict } from './dict';
-import { defaultCompile, defaultTargets, newNode, type BinderNode, type NodeType, type ProjectMeta, type SnapshotEntry } from './records';
+import { defaultCompile, defaultTargets, newNode, type NodeType, type ProjectMeta, type SnapshotEntry } from './records';
 
 const NODE_TYPES: ReadonlySet<string> = new Set(['draft', 'research', 'trash', 'folder', 'text']);
 
@@ -91,9 +91,4 @@ function isPlainMap(value: Dict<unknown>): boolean {
 
 function isSnapshotEntry(value: unknown): value is SnapshotEntry {
   return isRecord(value) && typeof value.html === 'string';
-}
-
-/** The node of a meta by id (own entries only). */
-export function nodeIn(meta: ProjectMeta, id: string): BinderNode | undefined {
-  return entry(meta.nodes, id);
 }

@@ -1,5 +1,5 @@
 /** Start-up, the leave guard, and the replacement of the whole project. */
-import { cleanContents, cleanSnaps, completeMeta, nodeIn } from './complete';
+import { cleanContents, cleanSnaps, completeMeta } from './complete';
 import { isRecord, type Dict } from './dict';
 import { adoptNodes } from './node-copies';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
@@ -9,7 +9,7 @@ import { cancelScheduledSaves, hasPendingWrites, saveAll, saveAllSnaps } from '.
 import { app } from './state.svelte';
 import { openProjectStore, useStore, type ProjectStore } from './stores/store';
 import { todayStamp } from './text';
-import { childrenIn, draftWordsOf } from './tree';
+import { childrenIn, draftWordsIn, nodeIn } from './tree';
 import { countWords } from './words';
 
 /** The message of a failed load, followed by the failure's own. */
@@ -73,7 +73,7 @@ export function ensureSession(meta: ProjectMeta): void {
   const session: unknown = meta.session;
   const today = todayStamp();
   if (isRecord(session) && session.date === today && typeof session.start === 'number') return;
-  meta.session = { date: today, start: draftWordsOf(meta) };
+  meta.session = { date: today, start: draftWordsIn(meta) };
 }
 
 function initialSelection(meta: ProjectMeta): NodeId | null {

@@ -20,7 +20,7 @@ import {
 } from './records';
 import { app } from './state.svelte';
 import { todayStamp } from './text';
-import { childrenIn, draftWords, flattenSubtree, isInDraftOf, isInTrash, isRoot, nodeById, parentOf } from './tree';
+import { childrenIn, draftWords, flattenSubtree, isInDraftIn, isInTrash, isRoot, nodeById, parentOf } from './tree';
 import { countWords } from './words';
 
 /** A place in the tree: a parent (or ROOT) and a position in its list. */
@@ -73,7 +73,7 @@ export function addNode(type: 'folder' | 'text', options: AddNodeOptions = {}): 
   let added: NodeId | null = null;
   editProject((meta, edit) => {
     const { parent, index } = placeForNew(meta);
-    const include = isInDraftOf(meta, parent);
+    const include = isInDraftIn(meta, parent);
     const node = newNode(type, options.title ?? (type === 'folder' ? 'New Folder' : 'Untitled'), {
       include,
       label: type === 'text' && include ? 'l3' : null,

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { draftWordsOf, flattenIn } from './tree';
+import { draftWordsIn, flattenIn } from './tree';
 import { defaultLabels, newId, newNode, type Project } from './records';
 import { sampleProject } from './sample';
 import { blankProject, novelProject, projectSkeleton } from './templates';
@@ -58,7 +58,7 @@ describe('templates', () => {
     const p = withWords(novelProject());
     expect([p.meta.title, p.meta.author]).toEqual(['Untitled Novel', '']);
     expect(titles(p, p.meta.top)).toEqual(['Manuscript', 'Characters', 'Places', 'Notes', 'Research', 'Trash']);
-    expect(draftWordsOf(p.meta)).toBe(0);
+    expect(draftWordsIn(p.meta)).toBe(0);
     for (const t of ['Protagonist', 'Main setting', 'Story idea']) expect(byTitle(p, t)).toMatchObject({ include: false, label: null });
     expect(byTitle(p, 'Scene 1')).toMatchObject({ label: 'l3', status: 's1' });
     expect(p.contents[byTitle(p, 'Protagonist').id]).toMatch(/^<h2>Role in the story<\/h2><p><\/p>/);
@@ -74,7 +74,7 @@ describe('templates', () => {
     expect(scenes.map((r) => r.node.title)).toEqual(['Morning at the pans', 'The notice', 'Night tally', 'Loading in the dark', 'The tide table']);
     const withText = scenes.filter((r) => countWords(p.contents[r.id]) > 0).map((r) => r.node.title);
     expect(withText).toEqual(['Morning at the pans', 'The notice']);
-    expect(draftWordsOf(p.meta)).toBe(byTitle(p, 'Morning at the pans').words + byTitle(p, 'The notice').words);
+    expect(draftWordsIn(p.meta)).toBe(byTitle(p, 'Morning at the pans').words + byTitle(p, 'The notice').words);
     expect(p.contents[byTitle(p, 'Morning at the pans').id].match(/<p>/g)).toHaveLength(4);
     expect(p.contents[byTitle(p, 'Mara Quill').id]).toContain('<h2>Wants</h2><p>To keep the pans in the family through one more winter.</p>');
     expect(p.contents[byTitle(p, 'Start here').id].match(/<h2>/g)).toHaveLength(5);

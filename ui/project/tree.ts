@@ -1,6 +1,10 @@
 /**
- * Tree queries over the project in `app`. None changes anything; all are safe on damaged trees
- * (ids naming no node, cycles, a node in two lists): walks stop at a node seen before.
+ * Tree queries. None changes anything; all are safe on damaged trees (ids naming no node, cycles,
+ * a node in two lists): walks stop at a node seen before.
+ *
+ * One naming rule: each query is a pure function over a given meta, named `…In(meta, …)`; the
+ * form over the project in `app`, which views call, keeps the plain name and only passes
+ * `app.meta` on (childrenIn / childrenOf, parentIn / parentOf, isInDraftIn / isInDraft, …).
  */
 import { entry, type Dict } from './dict';
 import { indexedParent, nodeReader } from './node-copies';
@@ -17,10 +21,15 @@ export interface FlatEntry {
 const NO_IDS: readonly NodeId[] = Object.freeze([]);
 const ROOT_TYPES: ReadonlySet<string> = new Set(['draft', 'research', 'trash']);
 
-/** The node with this id, or undefined (never an inherited member for ids like "toString"). */
+/** The node of a meta by id, or undefined (never an inherited member for ids like "toString"). */
+export function nodeIn(meta: ProjectMeta, id: NodeId | null | undefined): BinderNode | undefined {
+  return typeof id === 'string' ? entry(meta.nodes, id) : undefined;
+}
+
+/** `nodeIn` over the project in `app`. */
 export function nodeById(id: NodeId | null | undefined): BinderNode | undefined {
   const meta = app.meta;
-  return meta && typeof id === 'string' ? entry(meta.nodes, id) : undefined;
+  return meta ? nodeIn(meta, id) : undefined;
 }
 
 /** The stored HTML of a node, "" when it has none. */
@@ -34,25 +43,18 @@ export function snapsOf(id: NodeId): SnapshotEntry[] {
 }
 
 /** The ordered child list of a node, `top` for ROOT, empty for a missing node. */
-export function childrenOf(id: NodeId | Root): readonly NodeId[] {
-  const meta = app.meta;
-  if (!meta) return NO_IDS;
-  return childrenIn(meta, id);
-}
-
-/** `childrenOf` over a given meta. */
 export function childrenIn(meta: ProjectMeta, id: NodeId | Root): NodeId[] {
   if (id === ROOT) return meta.top;
   return entry(meta.nodes, id)?.children ?? (NO_IDS as NodeId[]);
 }
 
-/** The parent's id, ROOT for a top-level node, null when no list holds the node. */
-export function parentOf(id: NodeId): NodeId | Root | null {
+/** `childrenIn` over the project in `app`. */
+export function childrenOf(id: NodeId | Root): readonly NodeId[] {
   const meta = app.meta;
-  return meta ? parentIn(meta, id) : null;
+  return meta ? childrenIn(meta, id) : NO_IDS;
 }
 
-/** `parentOf` over a given meta (searching the nodes in their order). */
+/** The parent's id, ROOT for a top-level node, null when no list holds the node (the first in the nodes' order). */
 export function parentIn(meta: ProjectMeta, id: NodeId): NodeId | Root | null {
   if (meta.top.includes(id)) return ROOT;
   const nodes = meta.nodes;
@@ -61,6 +63,12 @@ export function parentIn(meta: ProjectMeta, id: NodeId): NodeId | Root | null {
     if (nodes[key].children.includes(id)) return key;
   }
   return null;
+}
+
+/** `parentIn` over the project in `app`. */
+export function parentOf(id: NodeId): NodeId | Root | null {
+  const meta = app.meta;
+  return meta ? parentIn(meta, id) : null;
 }
 
 /** The ancestors of a node, nearest first, stopping at the top level (a cycle ends the walk). */
@@ -77,9 +85,15 @@ function ancestors(meta: ProjectMeta, id: NodeId): NodeId[] {
 }
 
 /** True for the Manuscript, Research and Trash roots. */
-export function isRoot(id: NodeId): boolean {
-  const node = nodeById(id);
+export function isRootIn(meta: ProjectMeta, id: NodeId): boolean {
+  const node = nodeIn(meta, id);
   return node !== undefined && ROOT_TYPES.has(node.type);
+}
+
+/** `isRootIn` over the project in `app`. */
+export function isRoot(id: NodeId): boolean {
+  const meta = app.meta;
+  return !!meta && isRootIn(meta, id);
 }
 
 /** True when the node exists and is not a text document, or has children. */
@@ -88,34 +102,39 @@ export function isContainer(node: BinderNode | null | undefined): boolean {
 }
 
 /** True when the Trash root is an ancestor of the node (the Trash root itself is not in the Trash). */
+export function isInTrashIn(meta: ProjectMeta, id: NodeId): boolean {
+  return ancestors(meta, id).includes(meta.trashId);
+}
+
+/** `isInTrashIn` over the project in `app`. */
 export function isInTrash(id: NodeId): boolean {
   const meta = app.meta;
-  return !!meta && ancestors(meta, id).includes(meta.trashId);
+  return !!meta && isInTrashIn(meta, id);
 }
 
-/** True for the Manuscript root and everything below it. */
-export function isInDraft(id: NodeId): boolean {
-  const meta = app.meta;
-  return !!meta && isInDraftOf(meta, id);
-}
-
-/** `isInDraft` over a given meta; false for ROOT. */
-export function isInDraftOf(meta: ProjectMeta, id: NodeId | Root): boolean {
+/** True for the Manuscript root and everything below it; false for ROOT. */
+export function isInDraftIn(meta: ProjectMeta, id: NodeId | Root): boolean {
   if (id === ROOT) return false;
   return id === meta.draftId || ancestors(meta, id).includes(meta.draftId);
 }
 
-/** The node's descendants in pre-order with their depth; ids naming no node are skipped with their subtrees. */
-export function flattenSubtree(id: NodeId | Root): FlatEntry[] {
+/** `isInDraftIn` over the project in `app`. */
+export function isInDraft(id: NodeId): boolean {
   const meta = app.meta;
-  return meta ? flattenIn(meta, id) : [];
+  return !!meta && isInDraftIn(meta, id);
 }
 
-/** `flattenSubtree` over a given meta. */
+/** The node's descendants in pre-order with their depth; ids naming no node are skipped with their subtrees. */
 export function flattenIn(meta: ProjectMeta, id: NodeId | Root): FlatEntry[] {
   const out: FlatEntry[] = [];
   walkIn(meta, id, (child, node, depth) => out.push({ id: child, node, depth }));
   return out;
+}
+
+/** `flattenIn` over the project in `app`. */
+export function flattenSubtree(id: NodeId | Root): FlatEntry[] {
+  const meta = app.meta;
+  return meta ? flattenIn(meta, id) : [];
 }
 
 /** Visits what `flattenIn` lists, in its order, without building the rows. */
@@ -143,10 +162,9 @@ function walkIn(
 }
 
 /** The nodes from the top level down to the node, the node last; empty for a missing node. */
-export function pathTo(id: NodeId): BinderNode[] {
-  const meta = app.meta;
-  const node = nodeById(id);
-  if (!meta || !node) return [];
+export function pathIn(meta: ProjectMeta, id: NodeId): BinderNode[] {
+  const node = nodeIn(meta, id);
+  if (!node) return [];
   const chain = ancestors(meta, id)
     .reverse()
     .map((a) => entry(meta.nodes, a))
@@ -155,23 +173,29 @@ export function pathTo(id: NodeId): BinderNode[] {
   return chain;
 }
 
+/** `pathIn` over the project in `app`. */
+export function pathTo(id: NodeId): BinderNode[] {
+  const meta = app.meta;
+  return meta ? pathIn(meta, id) : [];
+}
+
 /** The node's own words plus those of all its descendants, whatever their `include`. */
-export function subtreeWords(id: NodeId): number {
-  const node = nodeById(id);
+export function subtreeWordsIn(meta: ProjectMeta, id: NodeId): number {
+  const node = nodeIn(meta, id);
   if (!node) return 0;
   let sum = node.words;
-  for (const row of flattenSubtree(id)) sum += row.node.words;
+  for (const row of flattenIn(meta, id)) sum += row.node.words;
   return sum;
 }
 
-/** The manuscript word count: every descendant of the Manuscript root whose own `include` is on. */
-export function draftWords(): number {
+/** `subtreeWordsIn` over the project in `app`. */
+export function subtreeWords(id: NodeId): number {
   const meta = app.meta;
-  return meta ? draftWordsOf(meta) : 0;
+  return meta ? subtreeWordsIn(meta, id) : 0;
 }
 
-/** `draftWords` over a given meta. */
-export function draftWordsOf(meta: ProjectMeta): number {
+/** The manuscript word count: every descendant of the Manuscript root whose own `include` is on. */
+export function draftWordsIn(meta: ProjectMeta): number {
   let sum = 0;
   walkIn(
     meta,
@@ -184,8 +208,20 @@ export function draftWordsOf(meta: ProjectMeta): number {
   return sum;
 }
 
+/** `draftWordsIn` over the project in `app`. */
+export function draftWords(): number {
+  const meta = app.meta;
+  return meta ? draftWordsIn(meta) : 0;
+}
+
 /** Today's words: manuscript words less the session's start, never below 0. */
+export function sessionWordsIn(meta: ProjectMeta): number {
+  const start = meta.session?.start;
+  return Math.max(0, draftWordsIn(meta) - (typeof start === 'number' ? start : 0));
+}
+
+/** `sessionWordsIn` over the project in `app`. */
 export function sessionWords(): number {
-  const start = app.meta?.session?.start;
-  return Math.max(0, draftWords() - (typeof start === 'number' ? start : 0));
+  const meta = app.meta;
+  return meta ? sessionWordsIn(meta) : 0;
 }
