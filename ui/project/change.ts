@@ -2,7 +2,10 @@
  * The one way to change the project in `app`. An operation describes its change inside
  * `editProject` or `editNode`; these skip a change that says it changes nothing, report every
  * node reached for changing to the plain copies, stamp `modified` where asked, and schedule the
- * writes. An operation reaches nodes, lists and texts for changing only through the edit handle.
+ * writes. An operation reaches nodes, lists and texts for changing only through the edit handle:
+ *
+ *   editNode(id, (node) => patchFields(node, fields));          // false when every field is as given
+ *   editProject((meta, edit) => { edit.children(parent)?.push(id); edit.stamp(id); });
  */
 import { cloneJson, copyWith, copyWithout, define, entry, removeEntry, withEntry } from './dict';
 import { nodeChanged } from './node-copies';
@@ -10,6 +13,7 @@ import { ROOT, type BinderNode, type NodeId, type ProjectMeta, type Root, type S
 import { cancelSave, contentSaveKey, scheduleContentSave, scheduleMetaSave, setSaveError } from './saving';
 import { app } from './state.svelte';
 import { currentStore } from './stores/store';
+import { nodeById } from './tree';
 
 /** What a change may do to the project besides changing the meta's own fields. */
 export interface ProjectEdit {
@@ -29,8 +33,7 @@ export interface ProjectEdit {
 
 const edit: ProjectEdit = {
   node(id) {
-    const meta = app.meta;
-    const node = meta && typeof id === 'string' ? entry(meta.nodes, id) : undefined;
+    const node = nodeById(id);
     if (node) nodeChanged(id as NodeId);
     return node;
   },
@@ -62,8 +65,8 @@ const edit: ProjectEdit = {
   },
   setTexts(texts, write = true) {
     // One new map for them all rather than one per text.
-    const contents = texts.length === 1 ? copyWith(app.contents, texts[0][0], texts[0][1]) : { ...app.contents };
-    if (texts.length !== 1) for (const [id, html] of texts) define(contents, id, html);
+    const contents = { ...app.contents };
+    for (const [id, html] of texts) define(contents, id, html);
     app.contents = contents;
     if (write) for (const [id] of texts) scheduleContentSave(id);
   },
