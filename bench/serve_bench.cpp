@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "assets.h"
 
 int main() {
   const larkpage::AssetTable& table = larkpage::embedded_assets();

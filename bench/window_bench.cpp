@@ -1,6 +1,7 @@
 // The real program with bench/window-bench.js placed in its page. Prints the process start time
 // (ms since the epoch) so the page's own timings can be set against it.
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>

@@ -5,12 +5,16 @@
 #include <webkit/webkit.h>
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "bridge.h"
+#include "bridge_script.h"
+#include "folders.h"
 #include "gobject.h"
+#include "identity.h"
+#include "invoke_key.h"
 
 namespace larkpage::gtk {
 namespace {
@@ -236,18 +240,14 @@ int start_failed(const std::string& description) {
 }  // namespace
 
 int run_app(const AppOptions& options) {
-  std::string key;
-  try {
-    key = make_invoke_key();
-  } catch (const std::exception& e) {
-    return start_failed(e.what());
-  }
+  const Result<std::string> key = make_invoke_key();
+  if (!key) return start_failed(key.error());
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return start_failed(std::string("cannot open display ") + (display ? display : "(unset)"));
   }
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
-  Program program(options, key);
+  Program program(options, *key);
   g_signal_connect(app.get(), "activate",
                    G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      static_cast<Program*>(data)->activate(a);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
+#include "assets.h"
 
 namespace larkpage::gtk {
 

@@ -9,7 +9,8 @@
 
 #include "dialog_service.h"
 #include "fs_service.h"
-#include "host.h"
+#include "identity.h"
+#include "invoke_key.h"
 #include "json_text.h"
 #include "scope.h"
 #include "service.h"
@@ -30,16 +31,6 @@ constexpr std::string_view kPluginPrefix = "plugin:";
 
 bool permitted(std::string_view name) {
   return std::find(kPermitted.begin(), kPermitted.end(), name) != kPermitted.end();
-}
-
-// Compares without an early exit, so the time taken says nothing about the key.
-bool same_key(std::string_view given, std::string_view expected) {
-  if (given.size() != expected.size()) return false;
-  unsigned char difference = 0;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    difference |= static_cast<unsigned char>(given[i] ^ expected[i]);
-  }
-  return difference == 0;
 }
 
 Headers cors_headers(const std::string& app_origin) {

@@ -1,4 +1,5 @@
-// The bridge's wire formats, shared with the page side (ui/host/bridge.js).
+// The bridge: the request pipeline the platform layer hands requests to, and its wire formats,
+// shared with the page side (ui/host/bridge.js).
 //
 // Request transport: an HTTP POST per request.
 //   URL       <endpoint><percent-encoded request name>, e.g. ipc://localhost/plugin%3Afs%7Cmkdir
@@ -31,7 +32,14 @@
 // key cannot learn it from an error.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+
+#include "http.h"
+#include "platform.h"
 
 namespace larkpage {
 
@@ -44,5 +52,40 @@ inline constexpr std::string_view kRunCallback = "window.__larkpage.runCallback"
 inline constexpr std::string_view kMethodRefusal = "only POST and OPTIONS are allowed";
 inline constexpr std::string_view kMissingKeyRefusal = "missing invoke key";
 inline constexpr std::string_view kWrongKeyRefusal = "invalid invoke key";
+
+// Where requests come from, as the platform knows it (never taken from the page's own claims).
+struct Caller {
+  std::string origin;        // e.g. "larkpage://localhost"
+  std::string window_label;  // "main"
+};
+
+struct BridgeConfig {
+  std::string invoke_key;             // make_invoke_key()
+  std::string app_origin;             // only requests from this origin and window `main` are served
+  std::filesystem::path app_data_dir; // the fs scope's root (need not exist yet)
+};
+
+// The request pipeline and the services behind it. Lives on the main thread.
+class Bridge {
+ public:
+  Bridge(BridgeConfig config, Platform& platform);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // A request to the bridge endpoint. `reply` runs exactly once, perhaps later (the save dialog).
+  void handle_http(const HttpRequest& request, const Caller& caller,
+                   std::function<void(HttpResponse)> reply);
+
+  // A request over the message channel (the JSON text the page posted). `reply` gets the script
+  // to evaluate in the page, which runs the page's callback; it is not called when the text
+  // names no callback to answer.
+  void handle_message(std::string_view text, const Caller& caller,
+                      std::function<void(std::string script)> reply);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace larkpage

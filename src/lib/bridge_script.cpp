@@ -1,7 +1,8 @@
 // Fills in the bridge script's placeholders.
+#include "bridge_script.h"
+
 #include <nlohmann/json.hpp>
 
-#include "host.h"
 #include "json_text.h"
 
 namespace larkpage {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "host.h"
+#include "platform.h"
 #include "scope.h"
 #include "service.h"
 

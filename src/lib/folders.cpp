@@ -1,5 +1,7 @@
 // The program's two per-user folders, named by the application identifier.
-#include "host.h"
+#include "folders.h"
+
+#include "identity.h"
 #include "os.h"
 
 namespace larkpage {

@@ -1,17 +1,9 @@
-// Reply constructors and header lookup shared by the services.
+// Reply constructors and the extra-header lookup shared by the services.
 #include "service.h"
 
 #include "json_text.h"
-#include "url.h"
 
 namespace larkpage {
-
-std::optional<std::string_view> find_header(const Headers& headers, std::string_view name) {
-  for (const auto& [key, value] : headers) {
-    if (equals_ignore_case(key, name)) return value;
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string_view> Invocation::header(std::string_view name) const {
   if (headers == nullptr) return std::nullopt;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host.h"
+#include "http.h"
 
 namespace larkpage {
 
@@ -62,9 +62,5 @@ class Service {
   // Runs one of commands().
   virtual void run(const CommandSpec& command, const Invocation& call, Responder reply) = 0;
 };
-
-// Looks an extra header up in a header list.
-[[nodiscard]] std::optional<std::string_view> find_header(const Headers& headers,
-                                                          std::string_view name);
 
 }  // namespace larkpage

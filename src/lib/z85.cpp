@@ -1,11 +1,5 @@
-// Z85 encoding and the invoke key made from it.
+// Z85 encoding.
 #include "z85.h"
-
-#include <array>
-#include <stdexcept>
-
-#include "host.h"
-#include "os.h"
 
 namespace larkpage {
 
@@ -24,16 +18,6 @@ Result<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
     out.append(group, sizeof group);
   }
   return out;
-}
-
-std::string make_invoke_key() {
-  std::array<std::uint8_t, 16> bytes{};
-  if (auto got = os::random_bytes(bytes); !got) {
-    // Without a key no request could be checked: the program cannot start.
-    throw std::runtime_error("cannot read random bytes for the invoke key: " +
-                             got.error().message());
-  }
-  return z85_encode(bytes).value();
 }
 
 }  // namespace larkpage

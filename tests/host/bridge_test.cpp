@@ -36,7 +36,7 @@ class Refusals : public BridgeTest, public ::testing::WithParamInterface<Refusal
 
 TEST_P(Refusals, AnswerTheFirstFailedStep) {
   const RefusalCase& c = GetParam();
-  const std::string earlier_key = make_invoke_key();
+  const std::string earlier_key = make_invoke_key().value();
   std::string key = c.key == Key::kRight ? key_ : c.key == Key::kEarlierRun ? earlier_key : "";
   HttpRequest request = post(c.command, c.body, key);
   request.method = c.method;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
+#include "folders.h"
 
 namespace larkpage {
 namespace {

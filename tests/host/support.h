@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "assets.h"
 #include "bridge.h"
-#include "host.h"
+#include "bridge_script.h"
+#include "identity.h"
+#include "invoke_key.h"
 
 namespace larkpage::testing {
 
@@ -228,7 +231,7 @@ class BridgeTest : public ::testing::Test {
   TempFolder temp_;
   fs::path data_;
   fs::path outside_;
-  std::string key_ = make_invoke_key();
+  std::string key_ = make_invoke_key().value();
   FakePlatform platform_;
   Bridge bridge_{BridgeConfig{key_, std::string(kAppOrigin), data_}, platform_};
   std::shared_ptr<Answer> last_answer_;

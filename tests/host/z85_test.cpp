@@ -1,11 +1,9 @@
-// The invoke key's encoding and shape.
+// Z85, the invoke key's encoding.
 #include "z85.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "host.h"
 
 namespace larkpage {
 namespace {
@@ -26,14 +24,6 @@ TEST(Z85, EncodesTheExtremesOfAGroup) {
 TEST(Z85, RefusesALengthThatIsNoMultipleOfFour) {
   const std::array<std::uint8_t, 5> bytes{1, 2, 3, 4, 5};
   EXPECT_FALSE(z85_encode(bytes).ok());
-}
-
-TEST(InvokeKey, IsTwentyZ85CharactersAndFreshEachTime) {
-  const std::string first = make_invoke_key();
-  const std::string second = make_invoke_key();
-  ASSERT_EQ(first.size(), 20u);
-  EXPECT_EQ(first.find_first_not_of(kZ85Alphabet), std::string::npos) << first;
-  EXPECT_NE(first, second);
 }
 
 }  // namespace

@@ -16,7 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "host.h"
+#include "assets.h"
+#include "bridge.h"
+#include "bridge_script.h"
+#include "invoke_key.h"
 
 namespace {
 
@@ -147,8 +150,15 @@ int main(int argc, char** argv) {
   const larkpage::AssetTable& table = larkpage::embedded_assets();
   const larkpage::AssetServer assets(table, origin, origin);
   // A key holding "%" and two hex digits would arrive decoded (see to_core) and never match.
-  std::string key = larkpage::make_invoke_key();
-  while (key.find('%') != std::string::npos) key = larkpage::make_invoke_key();
+  std::string key;
+  do {
+    auto made = larkpage::make_invoke_key();
+    if (!made) {
+      std::cerr << "larkpage-testhost: " << made.error() << "\n";
+      return 1;
+    }
+    key = std::move(made).value();
+  } while (key.find('%') != std::string::npos);
   const std::string script = larkpage::bridge_script(table, key, endpoint, "linux");
 
   // The bridge and the platform belong to one thread in the program; here a lock stands in.
