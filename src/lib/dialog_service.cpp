@@ -13,19 +13,15 @@ using nlohmann::json;
 constexpr std::array<CommandSpec, 1> kCommands{{{"save", PayloadShape::kArguments, {}}}};
 
 Result<SaveDialogRequest> read_request(const ArgReader& args, const json& arguments) {
-  auto options = args.object(arguments, "options");
-  if (!options) return fail(std::move(options).error());
+  LARKPAGE_TRY(options, args.object(arguments, "options"));
   const json& given = **options;
   SaveDialogRequest request;
-  auto title = args.text(given, "options", "title");
-  if (!title) return fail(std::move(title).error());
+  LARKPAGE_TRY(title, args.text(given, "options", "title"));
   request.title = std::move(title).value();
-  auto default_path = args.text(given, "options", "defaultPath");
-  if (!default_path) return fail(std::move(default_path).error());
+  LARKPAGE_TRY(default_path, args.text(given, "options", "defaultPath"));
   request.default_path = std::move(default_path).value();
   // Not a choice GTK offers to turn off; read only so that a wrong type is still reported.
-  auto can_create = args.flag(given, "options", "canCreateDirectories");
-  if (!can_create) return fail(std::move(can_create).error());
+  LARKPAGE_CHECK(args.flag(given, "options", "canCreateDirectories"));
 
   const auto filters = given.find("filters");
   if (filters == given.end() || filters->is_null()) return request;

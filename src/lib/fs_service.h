@@ -2,6 +2,7 @@
 // confined to the scope.
 #pragma once
 
+#include "result.h"
 #include "scope.h"
 #include "service.h"
 
@@ -16,12 +17,12 @@ class FsService final : public Service {
   void run(const CommandSpec& command, const Invocation& call, Responder reply) override;
 
  private:
-  [[nodiscard]] Reply exists(const Invocation& call) const;
-  [[nodiscard]] Reply mkdir(const Invocation& call) const;
-  [[nodiscard]] Reply read_text_file(const Invocation& call) const;
-  [[nodiscard]] Reply write_text_file(const Invocation& call) const;
-  [[nodiscard]] Reply rename(const Invocation& call) const;
-  [[nodiscard]] Reply remove(const Invocation& call) const;
+  [[nodiscard]] Result<Reply> exists(const Invocation& call) const;
+  [[nodiscard]] Result<Reply> mkdir(const Invocation& call) const;
+  [[nodiscard]] Result<Reply> read_text_file(const Invocation& call) const;
+  [[nodiscard]] Result<Reply> write_text_file(const Invocation& call) const;
+  [[nodiscard]] Result<Reply> rename(const Invocation& call) const;
+  [[nodiscard]] Result<Reply> remove(const Invocation& call) const;
 
   const Scope& scope_;
 };

@@ -75,3 +75,18 @@ class [[nodiscard]] Result<void, E> {
 using Status = Result<void>;
 
 }  // namespace larkpage
+
+// Binds `name` to the Result of `expr`, or returns its error from the enclosing function, which
+// returns a Result whose error the failed one's converts to. Only a macro can return from its
+// caller in standard C++; it keeps the error paths from being written out by hand each time.
+#define LARKPAGE_TRY(name, expr) \
+  auto name = (expr);            \
+  if (!name) return ::larkpage::fail_with(std::move(name).error())
+
+// The same where the value is not needed (a Status, or a check made for its error only).
+#define LARKPAGE_CHECK(expr)                                             \
+  do {                                                                   \
+    if (auto larkpage_checked = (expr); !larkpage_checked) {             \
+      return ::larkpage::fail_with(std::move(larkpage_checked).error()); \
+    }                                                                    \
+  } while (false)
