@@ -15,6 +15,7 @@
 #include "gobject.h"
 #include "identity.h"
 #include "invoke_key.h"
+#include "url.h"
 
 namespace larkpage::gtk {
 namespace {
@@ -52,13 +53,6 @@ HttpRequest to_request(WebKitURISchemeRequest* request) {
   return out;
 }
 
-std::string header(const Headers& headers, std::string_view name) {
-  for (const auto& [k, v] : headers) {
-    if (g_ascii_strcasecmp(k.c_str(), std::string(name).c_str()) == 0) return v;
-  }
-  return {};
-}
-
 void finish(WebKitURISchemeRequest* request, HttpResponse response) {
   auto* body = new std::string(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(
@@ -80,16 +74,6 @@ void finish(WebKitURISchemeRequest* request, HttpResponse response) {
   }
   webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
-}
-
-// "scheme://host" of a URI, the origin the page runs under.
-std::string origin_of(const char* uri) {
-  if (uri == nullptr) return {};
-  std::string_view s(uri);
-  const auto scheme_end = s.find("://");
-  if (scheme_end == std::string_view::npos) return {};
-  const auto host_end = s.find('/', scheme_end + 3);
-  return std::string(s.substr(0, host_end));
 }
 
 class Program final : public Platform {
@@ -184,7 +168,8 @@ class Program final : public Platform {
     HttpRequest http = to_request(request);
     if (self->options_.on_request) self->options_.on_request(http.url);
     // The origin is what the web view says the page is, never a claim in the body.
-    Caller caller{header(http.headers, "Origin"), std::string(kWindowLabel)};
+    Caller caller{std::string(find_header(http.headers, "Origin").value_or("")),
+                  std::string(kWindowLabel)};
     if (webkit_uri_scheme_request_get_web_view(request) != self->view_) caller.window_label.clear();
     auto pending = std::shared_ptr<WebKitURISchemeRequest>(
         WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), g_object_unref);
@@ -197,7 +182,8 @@ class Program final : public Platform {
     auto* self = static_cast<Program*>(data);
     GString text(jsc_value_to_string(value));
     if (self->options_.on_request) self->options_.on_request("message");
-    Caller caller{origin_of(webkit_web_view_get_uri(self->view_)), std::string(kWindowLabel)};
+    const char* uri = webkit_web_view_get_uri(self->view_);
+    Caller caller{std::string(origin_of(uri ? uri : "")), std::string(kWindowLabel)};
     WebKitWebView* view = self->view_;
     self->bridge_.handle_message(text.get(), caller, [view](std::string script) {
       webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),

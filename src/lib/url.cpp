@@ -15,6 +15,12 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 }  // namespace
 
+std::string_view origin_of(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  return url.substr(0, url.find_first_of("/?#", scheme_end + 3));
+}
+
 std::string_view url_path(std::string_view url) {
   url = url.substr(0, url.find_first_of("?#"));
   const auto scheme_end = url.find("://");

@@ -1,10 +1,13 @@
-// The few URL operations the host needs: the path of a request URL and percent-decoding.
+// The few URL operations the host needs: the origin and path of a URL, and percent-decoding.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace larkpage {
+
+// "scheme://authority" of a URL, the origin a page runs under; empty when it has no "://".
+[[nodiscard]] std::string_view origin_of(std::string_view url);
 
 // The URL cut at the first "?" or "#", without its "scheme://authority" (a bare path stays).
 [[nodiscard]] std::string_view url_path(std::string_view url);
