@@ -29,7 +29,11 @@ constexpr char kChannel[] = "larkpage";
 constexpr char kOsName[] = "linux";
 constexpr int kWidth = 1320, kHeight = 860, kMinWidth = 900, kMinHeight = 600;
 
-HttpRequest to_request(WebKitURISchemeRequest* request) {
+using UserScript = Boxed<WebKitUserScript, webkit_user_script_unref>;
+
+// The request as the core takes it. The body stream is readable only inside the scheme callback,
+// so it is read whole here; a failed read fails the request rather than passing on a short body.
+Result<HttpRequest, Error> to_request(WebKitURISchemeRequest* request) {
   HttpRequest out;
   if (const char* method = webkit_uri_scheme_request_get_http_method(request)) out.method = method;
   out.url = webkit_uri_scheme_request_get_uri(request);
@@ -41,16 +45,16 @@ HttpRequest to_request(WebKitURISchemeRequest* request) {
         },
         &out.headers);
   }
-  // The body stream is readable only inside the scheme callback, so read it whole here.
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    char chunk[64 * 1024];
-    gssize n;
-    while ((n = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
-      out.body.append(chunk, static_cast<size_t>(n));
-    }
-    g_object_unref(body);
+  const auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) return out;
+  char chunk[64 * 1024];
+  for (;;) {
+    GError* error = nullptr;
+    const gssize n = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, &error);
+    if (n < 0) return fail_with(Error(error));
+    if (n == 0) return out;
+    out.body.append(chunk, static_cast<size_t>(n));
   }
-  return out;
 }
 
 void finish(WebKitURISchemeRequest* request, HttpResponse response) {
@@ -94,12 +98,12 @@ class Program final : public Platform {
     auto session = adopt(webkit_network_session_new(data.c_str(), cache.c_str()));
 
     auto content = adopt(webkit_user_content_manager_new());
-    auto script = adopt(webkit_user_script_new(
+    const UserScript script(webkit_user_script_new(
         script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(content.get(), script.get());
     if (!options_.extra_script.empty()) {
-      auto extra = adopt(webkit_user_script_new(
+      const UserScript extra(webkit_user_script_new(
           options_.extra_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
       webkit_user_content_manager_add_script(content.get(), extra.get());
@@ -144,8 +148,12 @@ class Program final : public Platform {
       for (const auto& ext : extensions) gtk_file_filter_add_suffix(filter.get(), ext.c_str());
       gtk_file_chooser_add_filter(chooser, filter.get());
     }
-    auto* pending = new SaveDialogAnswer(std::move(answer));
-    g_signal_connect(dialog, "response", G_CALLBACK(&Program::on_dialog_response), pending);
+    // Freed with the handler, that is with the dialog, whether or not it ever answers.
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(&Program::on_dialog_response),
+        new SaveDialogAnswer(std::move(answer)),
+        [](gpointer data, GClosure*) { delete static_cast<SaveDialogAnswer*>(data); },
+        GConnectFlags{});
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   }
 
@@ -165,7 +173,10 @@ class Program final : public Platform {
 
   static void serve_bridge(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<Program*>(data);
-    HttpRequest http = to_request(request);
+    Result<HttpRequest, Error> read = to_request(request);
+    // A body cut short fails the request as a whole; the page then sends it over the channel.
+    if (!read) return webkit_uri_scheme_request_finish_error(request, read.error().get());
+    HttpRequest http = std::move(read).value();
     if (self->options_.on_request) self->options_.on_request(http.url);
     // The origin is what the web view says the page is, never a claim in the body.
     Caller caller{std::string(find_header(http.headers, "Origin").value_or("")),
@@ -192,7 +203,8 @@ class Program final : public Platform {
   }
 
   static void on_dialog_response(GtkNativeDialog* dialog, int response, gpointer data) {
-    std::unique_ptr<SaveDialogAnswer> answer(static_cast<SaveDialogAnswer*>(data));
+    // Moved out so that it runs at most once; the handler's destroy notify frees the rest.
+    const SaveDialogAnswer answer = std::move(*static_cast<SaveDialogAnswer*>(data));
     std::optional<std::filesystem::path> chosen;
     if (response == GTK_RESPONSE_ACCEPT) {
       auto file = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
@@ -202,8 +214,8 @@ class Program final : public Platform {
       }
     }
     // Escape answers GTK_RESPONSE_DELETE_EVENT rather than CANCEL: everything else is a cancel.
-    (*answer)(chosen);
-    g_object_unref(dialog);
+    answer(chosen);
+    g_object_unref(dialog);  // the last reference: the dialog goes, and the handler with it
   }
 
   const AppOptions& options_;

@@ -1,4 +1,5 @@
-// Owning handles for GObjects and GLib values, so every ref taken is dropped exactly once.
+// Owning handles for GObjects, boxed values and GLib strings, so every ref taken is dropped exactly
+// once and by the function its type asks for.
 #pragma once
 
 #include <glib-object.h>
@@ -26,6 +27,18 @@ template <typename T>
 Ref<T> retain(T* p) {
   return Ref<T>(static_cast<T*>(g_object_ref(p)));
 }
+
+// Holds one reference to a boxed value, which has its own release function: a WebKitUserScript
+// (webkit_user_script_unref), a GError (g_error_free). g_object_unref would refuse it.
+template <typename T, void (*Release)(T*)>
+struct BoxedRelease {
+  void operator()(T* p) const { Release(p); }
+};
+
+template <typename T, void (*Release)(T*)>
+using Boxed = std::unique_ptr<T, BoxedRelease<T, Release>>;
+
+using Error = Boxed<GError, g_error_free>;
 
 struct GFree {
   void operator()(gpointer p) const { g_free(p); }
