@@ -29,7 +29,8 @@ set +e
 err=$(env -u WAYLAND_DISPLAY DISPLAY=:987 "$exe" 2>&1 >/dev/null)
 status=$?
 set -e
-if [ "$status" = 101 ] && [[ "$err" == "error while running Larkpage: "* ]]; then
+if [ "$status" = 101 ] && [[ "$err" == "error while running Larkpage: "* ]] &&
+  ! grep -qE 'CRITICAL|WARNING' <<<"$err"; then
   ok "no display: status 101 and the message"
 else
   fail "no display: status $status, stderr: $err"
@@ -37,8 +38,10 @@ fi
 
 export exe xclose artifacts app home
 
-# Xvfb with its own server number; dbus-run-session so no bus outlives the test.
-xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$root/tests/window/session.sh" 2>/dev/null
+# Xvfb with its own server number; dbus-run-session so no bus outlives the test. The session's
+# own standard error (the display server's, the bus's, the tools') is kept beside the screenshot.
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$root/tests/window/session.sh" \
+  2>"$artifacts/window-session.log"
 if [ -r "$home/counts" ]; then
   read -r p f < "$home/counts"
   passed=$((passed + p)); failed=$((failed + f))

@@ -6,6 +6,13 @@ passed=0 failed=0
 ok() { echo "ok - $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL - $1"; failed=$((failed + 1)); }
 
+# GLib, GTK and WebKit report misuse on standard error and carry on: such a line is a fault.
+quiet() {
+  local log=$1 what=$2 lines
+  lines=$(grep -E 'CRITICAL|WARNING' "$log")
+  [ -z "$lines" ] && ok "$what writes no CRITICAL or WARNING line" || fail "$what writes: $lines"
+}
+
 window_session() {
   local log=$home/program.log
   "$exe" >"$log" 2>&1 &
@@ -70,6 +77,9 @@ window_session() {
   if kill -0 $pid 2>/dev/null; then fail "closing ends the process"; kill $pid; return; fi
   wait $pid || status=$?
   [ "$status" = 0 ] && ok "closing exits with 0" || { fail "closing exited with $status"; cat "$log"; }
+  cp "$log" "$artifacts/window-program.log"
+  quiet "$log" "the program"
+  quiet "$home/second.log" "the second start"
 }
 window_session
 echo "$passed $failed" > "$home/counts"
