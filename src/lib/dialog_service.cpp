@@ -66,7 +66,12 @@ void DialogService::run(const CommandSpec&, const Invocation& call, Responder re
         std::error_code ec;
         std::filesystem::path absolute = std::filesystem::absolute(*chosen, ec);
         if (ec) absolute = *chosen;
-        if (auto live = scope.lock()) live->allow_file(absolute);
+        if (auto live = scope.lock()) {
+          // Said now: the write that follows would only fail as a "forbidden path".
+          if (auto added = live->allow_file(absolute); !added) {
+            return reply(Reply::error(std::move(added).error()));
+          }
+        }
         reply(Reply::value(absolute.string()));
       });
 }

@@ -62,11 +62,19 @@ Status Scope::check(const fs::path& joined) const {
   return fail("forbidden path: " + joined.string());
 }
 
-void Scope::allow_file(const fs::path& file) {
+Status Scope::allow_file(const fs::path& file) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(file, ec);
-  if (ec) return;
-  if (std::optional<fs::path> path = resolved(absolute)) files_.push_back(std::move(*path));
+  if (!ec) {
+    auto path = os::resolve_links(absolute);
+    if (path) {
+      files_.push_back(trimmed(*path));
+      return {};
+    }
+    ec = path.error();
+  }
+  return fail("failed to add the chosen file to the file scope: " + file.string() +
+              " with error: " + ec.message());
 }
 
 }  // namespace larkpage

@@ -36,8 +36,9 @@ class Scope {
   // "forbidden path: <joined>".
   [[nodiscard]] Status check(const std::filesystem::path& joined) const;
 
-  // Adds one file (a save-dialog answer) until the process ends.
-  void allow_file(const std::filesystem::path& file);
+  // Adds one file (a save-dialog answer) until the process ends. Fails, adding nothing, when the
+  // file's links cannot be followed (a loop, a folder that may not be read).
+  [[nodiscard]] Status allow_file(const std::filesystem::path& file);
 
  private:
   [[nodiscard]] std::filesystem::path resolved_root() const;

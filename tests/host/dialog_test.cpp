@@ -57,6 +57,19 @@ TEST_F(SaveDialog, CancelAnswersNullAndAddsNothing) {
   EXPECT_EQ(write_absolute(file, "x").body(), "forbidden path: " + file.string());
 }
 
+TEST_F(SaveDialog, AChoiceTheScopeCannotTakeIsAnErrorNotAForbiddenPathLater) {
+  // A link to itself: the chosen file's real place cannot be found.
+  fs::create_symlink(outside_ / "loop", outside_ / "loop");
+  const fs::path chosen = outside_ / "loop" / "book.html";
+  save({{"defaultPath", "book.html"}});
+  platform_.answer(chosen);
+  EXPECT_EQ(last_answer().status(), "error");
+  EXPECT_EQ(last_answer().body(), "failed to add the chosen file to the file scope: " +
+                                      chosen.string() + " with error: " +
+                                      std::make_error_code(std::errc::too_many_symbolic_link_levels)
+                                          .message());
+}
+
 TEST_F(SaveDialog, ChoicesAreForgottenByTheNextRun) {
   save(json::object());
   const fs::path chosen = outside_ / "backup.json";
