@@ -141,7 +141,7 @@ struct Bridge::Impl {
   Impl(BridgeConfig config_in, Platform& platform)
       : config(std::move(config_in)),
         scope(std::make_shared<Scope>(config.app_data_dir)),
-        fs(*scope),
+        fs(*scope, config.write_faults),
         dialog(platform, scope),
         cors(std::make_shared<const Headers>(cors_headers(config.app_origin))) {}
 

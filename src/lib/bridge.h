@@ -43,6 +43,10 @@
 
 namespace larkpage {
 
+namespace os {
+class WriteFaults;
+}
+
 inline constexpr std::string_view kInvokeKeyHeader = "Larkpage-Invoke-Key";
 inline constexpr std::string_view kCallbackHeader = "Larkpage-Callback";
 inline constexpr std::string_view kErrorCallbackHeader = "Larkpage-Error";
@@ -63,6 +67,7 @@ struct BridgeConfig {
   std::string invoke_key;             // make_invoke_key()
   std::string app_origin;             // only requests from this origin and window `main` are served
   std::filesystem::path app_data_dir; // the fs scope's root (need not exist yet)
+  os::WriteFaults* write_faults = nullptr;  // tests only: makes the file service's writes fail
 };
 
 // The request pipeline and the services behind it. Lives on the main thread.

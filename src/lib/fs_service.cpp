@@ -196,7 +196,7 @@ Result<Reply> FsService::write_text_file(const Invocation& call) const {
   } else if (!create->value_or(true)) {
     mode.creation = os::Creation::kMustExist;
   }
-  if (auto written = os::write_file(path, *bytes, mode); !written) {
+  if (auto written = os::write_file(path, *bytes, mode, faults_); !written) {
     return fail(transfer_failed("failed to write bytes to file at path:", path, written.error()));
   }
   return Reply::null();
@@ -209,7 +209,7 @@ Result<Reply> FsService::rename(const Invocation& call) const {
   LARKPAGE_TRY(to_arg, path_arg(args, *call.json, "newPath", **options, "newPathBaseDir"));
   LARKPAGE_TRY(from, scoped(scope_, *from_arg));
   LARKPAGE_TRY(to, scoped(scope_, *to_arg));
-  if (auto renamed = os::rename_replace(*from, *to); !renamed) {
+  if (auto renamed = os::rename_replace(*from, *to, faults_); !renamed) {
     return fail("failed to rename old path: " + from->string() + " to new path: " + to->string() +
                 " with error: " + renamed.error().message());
   }

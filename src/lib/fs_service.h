@@ -2,6 +2,7 @@
 // confined to the scope.
 #pragma once
 
+#include "os.h"
 #include "result.h"
 #include "scope.h"
 #include "service.h"
@@ -10,7 +11,8 @@ namespace larkpage {
 
 class FsService final : public Service {
  public:
-  explicit FsService(const Scope& scope) : scope_(scope) {}
+  // `faults`, for tests, fails writes and renames as a full disk would; null in the program.
+  FsService(const Scope& scope, os::WriteFaults* faults) : scope_(scope), faults_(faults) {}
 
   [[nodiscard]] std::string_view name() const override { return "fs"; }
   [[nodiscard]] std::span<const CommandSpec> commands() const override;
@@ -25,6 +27,7 @@ class FsService final : public Service {
   [[nodiscard]] Result<Reply> remove(const Invocation& call) const;
 
   const Scope& scope_;
+  os::WriteFaults* faults_;
 };
 
 }  // namespace larkpage

@@ -143,7 +143,22 @@ Result<std::string, FileError> read_file(const fs::path& path) {
   return bytes;
 }
 
-Result<void, FileError> write_file(const fs::path& path, std::string_view bytes, WriteMode mode) {
+void WriteFaults::fail_next(int count, std::errc error) {
+  remaining_ = count;
+  error_ = std::make_error_code(error);
+}
+
+std::optional<std::error_code> WriteFaults::take() {
+  if (remaining_ == 0) return std::nullopt;
+  if (remaining_ > 0) --remaining_;
+  return error_;
+}
+
+Result<void, FileError> write_file(const fs::path& path, std::string_view bytes, WriteMode mode,
+                                   WriteFaults* faults) {
+  if (faults != nullptr) {
+    if (const auto fault = faults->take()) return fail_with(FileError{FileStep::kData, *fault});
+  }
   int flags = O_WRONLY | O_CLOEXEC;
   flags |= mode.start == WriteStart::kAppend ? O_APPEND : O_TRUNC;
   if (mode.creation == Creation::kCreate) flags |= O_CREAT;
@@ -164,7 +179,11 @@ Result<void, FileError> write_file(const fs::path& path, std::string_view bytes,
   return {};
 }
 
-Result<void, std::error_code> rename_replace(const fs::path& from, const fs::path& to) {
+Result<void, std::error_code> rename_replace(const fs::path& from, const fs::path& to,
+                                             WriteFaults* faults) {
+  if (faults != nullptr) {
+    if (const auto fault = faults->take()) return fail_with(*fault);
+  }
   if (std::rename(from.c_str(), to.c_str()) != 0) return fail_with(last_error());
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,12 +46,29 @@ struct WriteMode {
   Creation creation = Creation::kCreate;
 };
 
-// Writes `bytes` to the file; a failed write or close is reported.
+// Faults a test injects into the writes below: a write or rename that takes one fails with the
+// chosen error before it touches the disk, the way a full disk refuses it. The program sets none.
+class WriteFaults {
+ public:
+  // The next `count` writes and renames fail with `error`; -1: every one until fail_next(0).
+  void fail_next(int count, std::errc error = std::errc::no_space_on_device);
+  // Counts one write: the error it is to fail with, or nullopt when it is to run.
+  [[nodiscard]] std::optional<std::error_code> take();
+
+ private:
+  int remaining_ = 0;
+  std::error_code error_;
+};
+
+// Writes `bytes` to the file; a failed write or close is reported. An injected fault is reported
+// as a failed write (FileStep::kData).
 [[nodiscard]] Result<void, FileError> write_file(const std::filesystem::path& path,
-                                                 std::string_view bytes, WriteMode mode);
+                                                 std::string_view bytes, WriteMode mode,
+                                                 WriteFaults* faults = nullptr);
 
 // Renames, replacing whatever file is at `to`.
 [[nodiscard]] Result<void, std::error_code> rename_replace(const std::filesystem::path& from,
-                                                           const std::filesystem::path& to);
+                                                           const std::filesystem::path& to,
+                                                           WriteFaults* faults = nullptr);
 
 }  // namespace larkpage::os

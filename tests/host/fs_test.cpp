@@ -160,6 +160,46 @@ TEST_F(FileService, RenameReplacesAnExistingFile) {
   EXPECT_EQ(read_all(data_ / "project.json"), "new");
 }
 
+// Faults injected in the file layer: the request passes every check of the program first, and the
+// page gets the service's own text with the CORS headers.
+TEST_F(FileService, AFullDiskFailsTheNextWritesAndRenamesWithTheServicesText) {
+  write_all(data_ / "project.json", "old");
+  write_all(data_ / "project.json.tmp", "new");
+  const std::string full = std::make_error_code(std::errc::no_space_on_device).message();
+  faults_.fail_next(2);
+
+  // A request refused before it reaches the disk takes no fault.
+  testing::Answer refused = send(post("plugin:fs|write_text_file", "x", "wrong key"));
+  EXPECT_EQ(refused.body(), "invalid invoke key");
+  const std::string outside = (outside_ / "x").string();
+  expect_error(write(outside, "x", json::object()), "forbidden path: " + outside);
+
+  const testing::Answer written = write("project.json", "lost");
+  expect_error(written, "failed to write bytes to file at path: " + in_data("project.json") +
+                            " with error: " + full);
+  EXPECT_EQ(testing::header(written.response.headers, "Access-Control-Allow-Origin"),
+            testing::kAppOrigin);
+  expect_error(rename("project.json.tmp", "project.json"),
+               "failed to rename old path: " + in_data("project.json.tmp") + " to new path: " +
+                   in_data("project.json") + " with error: " + full);
+  EXPECT_EQ(read_all(data_ / "project.json"), "old");
+
+  expect_ok(write("project.json", "saved"));
+  EXPECT_EQ(read_all(data_ / "project.json"), "saved");
+}
+
+TEST_F(FileService, InjectedFaultsCanLastUntilSwitchedOffAndCarryTheChosenError) {
+  const std::string io_error = std::make_error_code(std::errc::io_error).message();
+  faults_.fail_next(-1, std::errc::io_error);
+  for (const char* name : {"a.json", "b.json", "a.json"}) {
+    expect_error(write(name, "x"), "failed to write bytes to file at path: " + in_data(name) +
+                                       " with error: " + io_error);
+  }
+  EXPECT_FALSE(fs::exists(data_ / "a.json"));
+  faults_.fail_next(0);
+  expect_ok(write("a.json", "x"));
+}
+
 TEST_F(FileService, RemoveTakesFilesAndEmptyFoldersAndFullOnesOnlyWhenRecursive) {
   expect_error(remove("missing.json"),
                "failed to get metadata of path: " + in_data("missing.json") +

@@ -19,6 +19,7 @@
 #include "bridge_script.h"
 #include "identity.h"
 #include "invoke_key.h"
+#include "os.h"
 
 namespace larkpage::testing {
 
@@ -233,7 +234,8 @@ class BridgeTest : public ::testing::Test {
   fs::path outside_;
   std::string key_ = make_invoke_key().value();
   FakePlatform platform_;
-  Bridge bridge_{BridgeConfig{key_, std::string(kAppOrigin), data_}, platform_};
+  os::WriteFaults faults_;  // none unless a test asks for them
+  Bridge bridge_{BridgeConfig{key_, std::string(kAppOrigin), data_, &faults_}, platform_};
   std::shared_ptr<Answer> last_answer_;
 };
 

@@ -20,6 +20,7 @@
 #include "bridge.h"
 #include "bridge_script.h"
 #include "invoke_key.h"
+#include "os.h"
 
 namespace {
 
@@ -47,16 +48,6 @@ class TestPlatform final : public larkpage::Platform {
 
   std::deque<std::optional<std::filesystem::path>> answers;
   json last_request = nullptr;
-};
-
-// Writes fail while this many remain (negative: until switched off), like a full disk would.
-struct WriteFailures {
-  int remaining = 0;
-  bool take() {
-    if (remaining == 0) return false;
-    if (remaining > 0) --remaining;
-    return true;
-  }
 };
 
 std::string make_temp_dir() {
@@ -164,31 +155,15 @@ int main(int argc, char** argv) {
   // The bridge and the platform belong to one thread in the program; here a lock stands in.
   std::mutex lock;
   TestPlatform platform;
-  WriteFailures failures;
-  larkpage::Bridge bridge({key, origin, data}, platform);
-
-  // Answers as the bridge does when a write is refused by the disk.
-  auto injected_failure = [&](const std::string& command) {
-    HttpResponse r;
-    r.headers = {{"Content-Type", "text/plain"},
-                 {"Larkpage-Status", "error"},
-                 {"Access-Control-Allow-Origin", origin},
-                 {"Access-Control-Expose-Headers", "Larkpage-Status"}};
-    r.body = "failed to write bytes to file at path: " + command + " with error: injected failure";
-    return r;
-  };
+  // Writes and renames fail inside the core's file layer, as a full disk makes them fail.
+  larkpage::os::WriteFaults write_faults;
+  larkpage::Bridge bridge({key, origin, data, &write_faults}, platform);
 
   auto serve_bridge = [&](const httplib::Request& req, httplib::Response& res) {
-    const std::string command = req.matches.size() > 1 ? std::string(req.matches[1]) : "";
     HttpResponse answer;
     bool answered = false;
     std::condition_variable done;
     std::unique_lock guard(lock);
-    if (req.method == "POST" && (command.find("write_text_file") != std::string::npos ||
-                                 command.find("rename") != std::string::npos) && failures.take()) {
-      to_httplib(injected_failure(req.get_header_value("path")), res);
-      return;
-    }
     larkpage::Caller caller{req.get_header_value("Origin"), "main"};
     bridge.handle_http(to_core(req, origin), caller, [&](HttpResponse r) {
       answer = std::move(r);
@@ -230,11 +205,12 @@ int main(int argc, char** argv) {
     std::lock_guard guard(lock);
     res.set_content(platform.last_request.dump(), "application/json");
   });
-  // Control: {"count": N} makes the next N writes fail (-1: all until {"count": 0}).
+  // Control: {"count": N} makes the next N writes and renames fail with "No space left on
+  // device" (-1: all until {"count": 0}).
   server.Post("/__test/fail-writes", [&](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard guard(lock);
     const json body = json::parse(req.body, nullptr, false);
-    failures.remaining = body.is_object() ? body.value("count", 0) : 0;
+    write_faults.fail_next(body.is_object() ? body.value("count", 0) : 0);
     res.set_content("{}", "application/json");
   });
   server.Get("/__test/info", [&](const httplib::Request&, httplib::Response& res) {
