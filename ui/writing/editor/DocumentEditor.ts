@@ -122,7 +122,9 @@ export class DocumentEditor {
     this.shownDoc = this.engine.state.doc;
     this.engine.on('transaction', () => this.changed());
     this.engine.on('focus', () => this.registry.setActiveEditor(this, this.id));
-    this.engine.on('blur', () => this.flushIfPending());
+    // A focused editor that Svelte removes from the page blurs inside Svelte's update, where no
+    // state may change: the save waits for the microtask after it (or for destroy, if sooner).
+    this.engine.on('blur', () => queueMicrotask(() => this.flushIfPending()));
     this.registry.attach(this);
     if (options.autofocus || this.registry.activeEditor() === null) this.registry.setActiveEditor(this, this.id);
     if (options.autofocus) {

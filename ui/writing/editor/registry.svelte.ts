@@ -1,6 +1,9 @@
 /**
  * Which editor the toolbar acts on. `tick` counts every change that the toolbar's states or the
- * Write view's highlight may depend on; reading `activeEditor()` subscribes to it.
+ * Write view's highlight may depend on; reading `activeEditor()` or `activeId` subscribes to it.
+ * The count moves in a microtask after the change: an editor reports changes from inside the
+ * page's own updates too (a focused editor whose element Svelte removes dispatches its blur
+ * there), where no state may change.
  */
 import type { NodeId } from '../../project/records';
 
@@ -13,7 +16,7 @@ export interface RegisteredEditor {
 
 /** The shared registry of document editors. */
 export interface EditorRegistry<E extends RegisteredEditor = RegisteredEditor> {
-  /** Change counter; dependants recompute when it moves. */
+  /** Change counter; dependants recompute when it moves (in the microtask after a change). */
   readonly tick: number;
   /** Document of the active editor. */
   readonly activeId: NodeId | null;
@@ -33,10 +36,23 @@ export interface EditorRegistry<E extends RegisteredEditor = RegisteredEditor> {
 
 /** A registry of its own; the program uses the one `editorRegistry`. */
 export function createEditorRegistry<E extends RegisteredEditor>(): EditorRegistry<E> {
+  // The observable side: published from the plain values below.
   const state = $state({ tick: 0, activeId: null as NodeId | null });
   // Editors are imperative objects: kept out of the observable state.
   let active: E | null = null;
+  let activeId: NodeId | null = null;
   const live = new Set<E>();
+  // Changes within one task move the counter once.
+  let pending = false;
+  const changed = () => {
+    if (pending) return;
+    pending = true;
+    queueMicrotask(() => {
+      pending = false;
+      if (state.activeId !== activeId) state.activeId = activeId;
+      state.tick++;
+    });
+  };
 
   const firstOnPage = (): E | null => {
     let first: E | null = null;
@@ -54,12 +70,13 @@ export function createEditorRegistry<E extends RegisteredEditor>(): EditorRegist
       return state.tick;
     },
     get activeId() {
-      return state.activeId;
+      void state.activeId;
+      return activeId;
     },
     setActiveEditor(editor, id) {
       active = editor;
-      state.activeId = id;
-      state.tick++;
+      activeId = id;
+      changed();
     },
     clearActiveEditor(editor) {
       if (editor !== active) return;
@@ -68,15 +85,15 @@ export function createEditorRegistry<E extends RegisteredEditor>(): EditorRegist
       live.delete(editor);
       const next = firstOnPage();
       active = next;
-      state.activeId = next ? next.id : null;
-      state.tick++;
+      activeId = next ? next.id : null;
+      changed();
     },
     activeEditor() {
       void state.tick;
       return active;
     },
     bump() {
-      state.tick++;
+      changed();
     },
     attach(editor) {
       live.add(editor);

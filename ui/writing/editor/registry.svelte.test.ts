@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { flushSync } from 'svelte';
 import { describe, expect, test } from 'vitest';
 import { createEditorRegistry, type RegisteredEditor } from './registry.svelte';
 
@@ -12,7 +13,7 @@ function editorsOnPage(...ids: string[]): RegisteredEditor[] {
 }
 
 describe('editor registry', () => {
-  test('the active editor changes on set, and only its own clear removes it', () => {
+  test('the active editor changes on set, and only its own clear removes it', async () => {
     const registry = createEditorRegistry();
     const [a, b] = editorsOnPage('a', 'b');
     registry.setActiveEditor(a, 'a');
@@ -20,7 +21,32 @@ describe('editor registry', () => {
     expect([registry.activeEditor(), registry.activeId]).toEqual([a, 'a']);
     const before = registry.tick;
     registry.setActiveEditor(b, 'b');
-    expect([registry.activeEditor(), registry.activeId, registry.tick]).toEqual([b, 'b', before + 1]);
+    registry.bump();
+    expect([registry.activeEditor(), registry.activeId]).toEqual([b, 'b']);
+    await Promise.resolve();
+    expect(registry.tick).toBe(before + 1);
+  });
+
+  test('a change reported while the page updates does not throw, and dependants see it after', async () => {
+    const registry = createEditorRegistry();
+    const [a] = editorsOnPage('a');
+    const seen: (string | null)[] = [];
+    const stop = $effect.root(() => {
+      // A derived stands for Svelte's own updates, where an editor removed from the page reports its blur.
+      const shown = $derived.by(() => {
+        registry.bump();
+        return registry.activeId;
+      });
+      $effect(() => {
+        seen.push(shown);
+      });
+    });
+    flushSync();
+    registry.setActiveEditor(a, 'a');
+    await Promise.resolve();
+    flushSync();
+    stop();
+    expect(seen).toEqual([null, 'a']);
   });
 
   test('when the active editor goes, the first editor left on the page takes over, or none', () => {
