@@ -1,21 +1,7 @@
-/** The generated large project on disk and in a backup, as the benchmarks set it up. */
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+/** The generated large project in a backup, and opening one, as the benchmarks do it. */
+import { writeFileSync } from 'node:fs';
 import type { Page } from 'playwright-core';
-import { docPath, META_PATH, snapPath } from '../ui/project/paths';
 import type { Project } from '../ui/project/records';
-
-/** Lays a project out below an application-data folder as the disk store keeps it. */
-export function writeProject(data: string, project: Project): void {
-  const put = (path: string, value: unknown) => {
-    const file = join(data, path);
-    mkdirSync(dirname(file), { recursive: true });
-    writeFileSync(file, JSON.stringify(value));
-  };
-  put(META_PATH, project.meta);
-  for (const [id, html] of Object.entries(project.contents)) put(docPath(id), { html });
-  for (const [id, list] of Object.entries(project.snaps)) put(snapPath(id), { list });
-}
 
 /** Writes a project as a backup file. */
 export function writeBackup(file: string, { meta, contents, snaps }: Project): void {

@@ -5,10 +5,10 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { build, launchBrowser, openApp, startHost } from '../tests/e2e/harness';
+import { build, launchBrowser, openApp, startHost, writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
-import { keepSample, openBackup, writeBackup, writeProject } from './large-project';
+import { keepSample, openBackup, writeBackup } from './large-project';
 
 let browser: Browser;
 const dirs: string[] = [];

@@ -5,9 +5,9 @@
 import { afterAll, beforeAll, bench, describe } from 'vitest';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
+import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
-import { keepSample, openBackup, writeBackup, writeProject } from './large-project';
+import { keepSample, openBackup, writeBackup } from './large-project';
 
 const samples = new Map<string, number[]>();
 // A figure without a budget (null) is printed as measured.

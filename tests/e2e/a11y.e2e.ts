@@ -1,17 +1,11 @@
 // Accessibility of the shell, checked with axe-core: no serious or critical violation, light and dark.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { AxeBuilder } from '@axe-core/playwright';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './harness';
+import type { Page } from 'playwright-core';
+import { useBrowserAndHost } from './harness';
 import { openSession, row } from './shell-fixtures';
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const env = useBrowserAndHost({ host: false });
 
 /** Serious and critical violations, each as "rule: target, …" so a failure names what to mend. */
 async function seriousViolations(page: Page, rules: 'contrast' | 'all but contrast'): Promise<string[]> {
@@ -61,7 +55,8 @@ const screens: [string, (page: Page) => Promise<void>, { width: number; height: 
       await page.getByRole('button', { name: 'Focus mode' }).click();
       // The bar is faint until pointed at or focused; it is read in that state.
       await page.getByRole('button', { name: /Exit/ }).focus();
-      await page.waitForTimeout(300);
+      const bar = page.getByRole('button', { name: /Exit/ }).locator('..');
+      await expect.poll(() => bar.evaluate((el) => getComputedStyle(el).opacity)).toBe('1');
     },
     { width: 1320, height: 860 },
   ],
@@ -70,7 +65,7 @@ const screens: [string, (page: Page) => Promise<void>, { width: number; height: 
 describe.each(['light', 'dark'] as const)('%s scheme', (colorScheme) => {
   // Roles, names, states and structure apart from colour, so that a failing colour token does not hide them.
   test.each(screens)('%s has no serious or critical violation apart from contrast', async (_name, reach, viewport) => {
-    const session = await openSession(browser, { colorScheme, viewport });
+    const session = await openSession(env.browser, { colorScheme, viewport });
     try {
       await reach(session.page);
       expect(await seriousViolations(session.page, 'all but contrast')).toEqual([]);
@@ -85,7 +80,7 @@ describe.each(['light', 'dark'] as const)('%s scheme', (colorScheme) => {
 // contrast is held to the dark scheme only.
 describe('dark scheme', () => {
   test.each(screens)('%s has enough text contrast', async (_name, reach, viewport) => {
-    const session = await openSession(browser, { colorScheme: 'dark', viewport });
+    const session = await openSession(env.browser, { colorScheme: 'dark', viewport });
     try {
       await reach(session.page);
       expect(await seriousViolations(session.page, 'contrast')).toEqual([]);

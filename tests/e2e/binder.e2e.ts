@@ -1,7 +1,7 @@
 // The Binder on a small seeded project: tree, menus, renaming, keys, drag and drop, the foot buttons.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { launchBrowser } from './harness';
+import { describe, expect, test } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { useBrowserAndHost } from './harness';
 import {
   childTitles,
   openSession,
@@ -15,13 +15,7 @@ import {
   type StoredMeta,
 } from './shell-fixtures';
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const env = useBrowserAndHost({ host: false });
 
 const seed: Seed = {
   top: [
@@ -37,7 +31,7 @@ const seed: Seed = {
 };
 
 async function withBinder(body: (s: Session) => Promise<void>) {
-  const session = await openSession(browser, { seed });
+  const session = await openSession(env.browser, { seed });
   try {
     await body(session);
   } finally {
@@ -279,6 +273,7 @@ describe('drag and drop', () => {
       await drop(page, 'ch1', 's2', 0.5);
       await drop(page, 's2', 's2', 0.9);
       await drop(page, 'Manuscript', 'loose', 0.5);
+      // Only time shows that nothing is written: longer than the 700 ms of a meta write.
       await page.waitForTimeout(1000);
       const meta = readMeta(s.host);
       // Nothing was written because nothing changed.
@@ -290,7 +285,8 @@ describe('drag and drop', () => {
     withBinder(async (s) => {
       const { page } = s;
       await (await openMenu(page, 's3')).getByRole('menuitem', { name: 'Move to Trash' }).click();
-      await page.waitForTimeout(2700);
+      // The message of that move goes first, so that none is left for the drop below.
+      await expect.poll(() => toast(page).count()).toBe(0);
       await drop(page, 'note', 'Trash', 0.5);
       let meta = await settled(s, (m) => m.nodes.tr.children.includes('note'));
       expect(childTitles(meta, 'tr')).toEqual(['s3', 'note']);

@@ -1,38 +1,21 @@
 // The editor in Chromium with real keystrokes and clipboard: typing rules, shorthand, shortcuts,
 // paste and copy, saving to disk, following outside changes and the undo history.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, startHost, type TestHost } from './harness';
-import { openWriting, storedInPage, storedOnDisk, type FixtureNode } from './writing-page';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { caretToEnd, useBrowserAndHost } from './harness';
+import { openWriting, savedText, storedInPage, storedOnDisk, type FixtureNode } from './writing-page';
 
-let browser: Browser;
-let host: TestHost;
-
-beforeAll(async () => {
-  [browser, host] = await Promise.all([launchBrowser(), startHost()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+const env = useBrowserAndHost();
 
 const SAVE_PAUSE_MS = 300;
 
 /** A page showing one document `d` with the given stored text, the caret at its end. */
 async function oneDocument(html: string, more: FixtureNode[] = []): Promise<Page> {
-  const { page } = await openWriting(browser, host, [{ id: 'd', title: 'Doc', html }, ...more], 'd');
+  const { page } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'Doc', html }, ...more], 'd');
   const text = page.locator('.ProseMirror');
   await text.click();
-  await page.keyboard.press('Control+End');
-  // Chromium settles the DOM selection after a jump like this one frame later.
-  await page.waitForTimeout(50);
+  await caretToEnd(page);
   return page;
-}
-
-/** The text after the save pause, read from the project state. */
-async function savedText(page: Page, id = 'd'): Promise<string> {
-  await page.waitForTimeout(SAVE_PAUSE_MS + 100);
-  return storedInPage(page, id);
 }
 
 async function putOnClipboard(page: Page, data: { html?: string; text?: string }): Promise<void> {
@@ -237,7 +220,7 @@ describe('saving', () => {
   test('typing reaches the document file on disk', async () => {
     const page = await oneDocument('<p>Start</p>');
     await page.keyboard.type(' & more');
-    await expect.poll(() => storedOnDisk(host, 'd'), { timeout: 5000 }).toBe('<p>Start &amp; more</p>');
+    await expect.poll(() => storedOnDisk(env.host, 'd'), { timeout: 5000 }).toBe('<p>Start &amp; more</p>');
     await page.context().close();
   });
 
@@ -269,9 +252,8 @@ describe('saving', () => {
   });
 
   test('clicking into a document that ends in a heading adds the paragraph and saves it', async () => {
-    const { page } = await openWriting(browser, host, [{ id: 'd', title: 'Doc', html: '<h2>Where</h2>' }], 'd');
-    await page.waitForTimeout(SAVE_PAUSE_MS + 100);
-    expect(await storedInPage(page, 'd')).toBe('<h2>Where</h2>');
+    const { page } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'Doc', html: '<h2>Where</h2>' }], 'd');
+    expect(await savedText(page)).toBe('<h2>Where</h2>');
     await page.locator('.ProseMirror').click();
     expect(await savedText(page)).toBe('<h2>Where</h2><p></p>');
     await page.context().close();
@@ -288,7 +270,7 @@ describe('history and outside changes', () => {
     await expect.poll(() => page.locator('.ProseMirror').innerText()).toBe('one');
     await page.keyboard.press('Control+z');
     expect(await savedText(page)).toBe('<p>one two</p>');
-    await expect.poll(() => storedOnDisk(host, 'd'), { timeout: 5000 }).toBe('<p>one two</p>');
+    await expect.poll(() => storedOnDisk(env.host, 'd'), { timeout: 5000 }).toBe('<p>one two</p>');
     await page.context().close();
   });
 

@@ -4,34 +4,29 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './harness';
+import type { Page } from 'playwright-core';
+import { useBrowserAndHost } from './harness';
 
-let browser: Browser;
+const env = useBrowserAndHost({ host: false });
 let page: Page;
 let out: string;
 
 beforeAll(async () => {
   out = mkdtempSync(join(tmpdir(), 'larkpage-format-'));
-  const [b] = await Promise.all([
-    launchBrowser(),
-    build({
-      configFile: false,
-      logLevel: 'silent',
-      build: {
-        outDir: out,
-        lib: { entry: resolve(import.meta.dirname, 'pages/format.ts'), formats: ['iife'], name: 'format', fileName: () => 'format.js' },
-      },
-    }),
-  ]);
-  browser = b;
-  page = await browser.newPage();
+  await build({
+    configFile: false,
+    logLevel: 'silent',
+    build: {
+      outDir: out,
+      lib: { entry: resolve(import.meta.dirname, 'pages/format.ts'), formats: ['iife'], name: 'format', fileName: () => 'format.js' },
+    },
+  });
+  page = await env.browser.newPage();
   await page.setContent('<!doctype html><title>format</title>');
   await page.addScriptTag({ content: readFileSync(join(out, 'format.js'), 'utf8') });
 });
 
 afterAll(async () => {
-  await browser?.close();
   rmSync(out, { recursive: true, force: true });
 });
 

@@ -1,29 +1,19 @@
 // The page under the delivered policy, and the bridge between it and the test host.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
-import { build, launchBrowser, openApp, startHost, type TestHost } from './harness';
+import { build, openApp, startHost, useBrowserAndHost } from './harness';
 
-let browser: Browser;
-let host: TestHost;
+const env = useBrowserAndHost();
 
-beforeAll(async () => {
-  [browser, host] = await Promise.all([launchBrowser(), startHost()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
-
-const appData = () => join(host.data);
+const appData = () => join(env.host.data);
 
 describe('delivery', () => {
   test('the document comes with the policy and the loading screen shows', async () => {
-    const { context, page } = await openApp(browser, host);
-    const response = await page.request.get(host.url);
+    const { context, page } = await openApp(env.browser, env.host);
+    const response = await page.request.get(env.host.url);
     const policy = response.headers()['content-security-policy'];
     const scripts = readdirSync(join(build, 'ui/assets')).filter((f) => f.endsWith('.js'));
     const hashes = scripts.map(
@@ -33,11 +23,11 @@ describe('delivery', () => {
     expect(scriptSrc.slice(0, 2)).toEqual(['script-src', "'self'"]);
     expect(scriptSrc.slice(2).sort()).toEqual(hashes.sort());
     expect(policy).toContain("style-src 'self' 'unsafe-inline';");
-    expect(policy).toContain(`connect-src 'self' ipc: ${host.origin}`);
+    expect(policy).toContain(`connect-src 'self' ipc: ${env.host.origin}`);
     // While the bridge does not answer, the project cannot open and the loading screen stays.
     await context.route('**/ipc/**', () => {});
     const waiting = await context.newPage();
-    await waiting.goto(host.url);
+    await waiting.goto(env.host.url);
     const loading = waiting.getByRole('status').filter({ hasText: 'Opening your project…' });
     await expect.poll(() => loading.getAttribute('aria-busy')).toBe('true');
     expect(await loading.getByText('Larkpage', { exact: true }).isVisible()).toBe(true);
@@ -45,10 +35,13 @@ describe('delivery', () => {
   });
 
   test('outside addresses are refused for fetch and images; data URLs load', async () => {
-    const { context, page } = await openApp(browser, host);
+    const { context, page } = await openApp(env.browser, env.host);
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { violations: string[] }).violations = seen;
+      document.addEventListener('securitypolicyviolation', (e) => seen.push(e.effectiveDirective));
+    });
     const result = await page.evaluate(async () => {
-      const violations: string[] = [];
-      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective));
       const fetched = await fetch('http://example.com/').then(
         () => 'loaded',
         () => 'refused',
@@ -64,20 +57,18 @@ describe('delivery', () => {
       const inline = await image(
         'data:image/gif;base64,R0lGODlhAQABAAAAACH5BAEKAAEALAAAAAABAAEAAAICTAEAOw==',
       );
-      await new Promise((r) => setTimeout(r, 50));
-      return { fetched, outside, inline, violations };
+      return { fetched, outside, inline };
     });
-    expect(result).toEqual({
-      fetched: 'refused',
-      outside: 'refused',
-      inline: 'loaded',
-      violations: expect.arrayContaining(['connect-src', 'img-src']),
-    });
+    expect(result).toEqual({ fetched: 'refused', outside: 'refused', inline: 'loaded' });
+    // The violation events follow the refusals in a later task.
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { violations: string[] }).violations))
+      .toEqual(expect.arrayContaining(['connect-src', 'img-src']));
     await context.close();
   });
 
   test('the four families load from the asset table', async () => {
-    const { context, page } = await openApp(browser, host);
+    const { context, page } = await openApp(env.browser, env.host);
     const loaded = await page.evaluate(async () => {
       const faces = [
         '400 16px Newsreader',
@@ -95,14 +86,14 @@ describe('delivery', () => {
 
 describe('bridge', () => {
   test('the start opens the disk store: the project folders exist', async () => {
-    const { context } = await openApp(browser, host);
+    const { context } = await openApp(env.browser, env.host);
     await expect.poll(() => existsSync(join(appData(), 'projects/main/snaps'))).toBe(true);
     expect(existsSync(join(appData(), 'projects/main/docs'))).toBe(true);
     await context.close();
   });
 
   test('each file request round-trips', async () => {
-    const { context, page } = await openApp(browser, host);
+    const { context, page } = await openApp(env.browser, env.host);
     const steps = await page.evaluate(async () => {
       const b = window.__larkpage!;
       const o = { baseDir: 14 };
@@ -145,7 +136,7 @@ describe('bridge', () => {
   test('3,000 requests at once are all answered over POST', async () => {
     // This browser refuses fetches beyond about 1,500 in flight; the page must wait its turn
     // instead of taking a refusal as a broken transport.
-    const { context, page } = await openApp(browser, host);
+    const { context, page } = await openApp(env.browser, env.host);
     const warnings: string[] = [];
     page.on('console', (m) => void (m.type() === 'warning' && warnings.push(m.text())));
     const answers = await page.evaluate(() =>
@@ -161,7 +152,7 @@ describe('bridge', () => {
   });
 
   test('after a refused POST the rest of the page talks over the message channel', async () => {
-    const { context, page } = await openApp(browser, host);
+    const { context, page } = await openApp(env.browser, env.host);
     await page.waitForLoadState('networkidle');
     let posts = 0;
     await context.route('**/ipc/**', (route) => {
@@ -189,8 +180,14 @@ describe('bridge', () => {
 describe('the test host', () => {
   test('a second host cannot listen on the port of a running one', async () => {
     // Sharing a port would let the kernel hand some of a page's requests to the other host.
-    const second = spawnSync(join(build, 'larkpage-testhost'), ['--port', new URL(host.origin).port], { encoding: 'utf8', timeout: 5000 });
+    const second = spawnSync(join(build, 'larkpage-testhost'), ['--port', new URL(env.host.origin).port], { encoding: 'utf8', timeout: 5000 });
     expect(second.status).toBe(1);
     expect(second.stderr).toContain('cannot listen on 127.0.0.1');
+  });
+
+  test('a host that dies at its start is reported with its exit status and standard error, not waited for', async () => {
+    await expect(startHost({ port: Number(new URL(env.host.origin).port) })).rejects.toThrow(
+      /exited \(status 1\) before it was ready; its standard error:\nlarkpage-testhost: cannot listen on 127\.0\.0\.1/,
+    );
   });
 });

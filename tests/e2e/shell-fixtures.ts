@@ -1,8 +1,9 @@
 /** Helpers shared by the shell's browser tests: a fresh host and page, small seeded projects, files on disk. */
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
-import { openApp, startHost, type TestHost } from './harness';
+import { newNode, type BinderNode, type NodeType, type Project } from '../../ui/project/records';
+import { openApp, startHost, writeProject, type TestHost } from './harness';
 
 /** A test host on a fresh data folder with one page open on the main screen. */
 export interface Session {
@@ -105,27 +106,16 @@ export interface Seed {
   snaps?: Record<string, { at: number; title: string; html: string }[]>;
 }
 
-/** Writes the seed's meta in the stored form (roots ms, rs, tr must be among the nodes). */
+/** A node as stored, with every default and the given fields (the title is the id unless given). */
+export function storedNode(id: string, type: NodeType, children: string[], fields: Partial<BinderNode> = {}): BinderNode {
+  return newNode(type, id, { id, children, created: 1, modified: 1, ...fields });
+}
+
+/** Writes the seed in the stored form (roots ms, rs, tr must be among the nodes). */
 export function writeSeed(host: TestHost, seed: Seed): void {
-  const nodes: Record<string, unknown> = {};
+  const nodes: Record<string, BinderNode> = {};
   const add = ([id, type, children = [], fields = {}]: SeedNode): string => {
-    nodes[id] = {
-      id,
-      type,
-      title: id,
-      synopsis: '',
-      notes: '',
-      label: null,
-      status: null,
-      keywords: [],
-      include: true,
-      children: children.map(add),
-      words: 0,
-      target: 0,
-      created: 1,
-      modified: 1,
-      ...fields,
-    };
+    nodes[id] = storedNode(id, type as NodeType, children.map(add), fields as Partial<BinderNode>);
     return id;
   };
   const top = seed.top.map(add);
@@ -142,12 +132,8 @@ export function writeSeed(host: TestHost, seed: Seed): void {
     ui: { selected: seed.selected ?? null },
     ...seed.meta,
   };
-  const dir = projectDir(host);
-  mkdirSync(join(dir, 'docs'), { recursive: true });
-  mkdirSync(join(dir, 'snaps'), { recursive: true });
-  writeFileSync(join(dir, 'project.json'), JSON.stringify(meta));
-  for (const [id, html] of Object.entries(seed.texts ?? {})) writeFileSync(join(dir, 'docs', `${id}.json`), JSON.stringify({ html }));
-  for (const [id, list] of Object.entries(seed.snaps ?? {})) writeFileSync(join(dir, 'snaps', `${id}.json`), JSON.stringify({ list }));
+  // A seed may leave out what the loader fills in (labels, targets, …), so its meta is not a full one.
+  writeProject(host.data, { meta, contents: seed.texts ?? {}, snaps: seed.snaps ?? {} } as unknown as Project);
 }
 
 /** Waits until the stored meta satisfies check (the model writes 700 ms after a change). */

@@ -1,18 +1,12 @@
 // The main screen as a writer meets it: first start, saving and its failure, panes and widths, menus, backups.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { artifacts, launchBrowser } from './harness';
+import type { Page } from 'playwright-core';
+import { artifacts, useBrowserAndHost } from './harness';
 import { openSession, projectFiles, readMeta, row, storedMeta, type Session } from './shell-fixtures';
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const env = useBrowserAndHost({ host: false });
 
 const saveStatus = (page: Page) => page.locator('header [role="status"]');
 const keep = async (page: Page) => {
@@ -21,7 +15,7 @@ const keep = async (page: Page) => {
 };
 
 async function withSession(options: Parameters<typeof openSession>[1], body: (s: Session) => Promise<void>) {
-  const session = await openSession(browser, options);
+  const session = await openSession(env.browser, options);
   try {
     await body(session);
   } finally {
@@ -43,6 +37,7 @@ describe('first start', () => {
       await page.keyboard.type('Changed');
       await page.keyboard.press('Enter');
       expect(await row(page, 'Changed').count()).toBe(1);
+      // Only time shows that nothing is written: longer than the 700 ms of a meta write.
       await page.waitForTimeout(1200);
       expect(projectFiles(host)).toEqual([]);
       await page.screenshot({ path: join(artifacts, 'start-dialog.png') });
@@ -185,9 +180,10 @@ describe('More menu and backups', () => {
       expect((await host.lastDialog()).defaultPath).toBe('The Salt Road backup.json');
       const backup = JSON.parse(readFileSync(target, 'utf8'));
       expect(backup.meta.title).toBe('The Salt Road');
-      await page.waitForTimeout(2700);
+      await expect.poll(() => page.locator('.toast').count()).toBe(0);
       await page.getByRole('button', { name: 'More' }).click();
       await page.getByRole('menuitem', { name: 'Export project backup' }).click();
+      // Only time shows that no message follows.
       await page.waitForTimeout(300);
       expect(await page.locator('.toast').count()).toBe(0);
     }));
@@ -242,5 +238,22 @@ describe('focus mode and view keys', () => {
       expect(await page.getByRole('tab', { name: 'Outline' }).getAttribute('aria-selected')).toBe('true');
       await page.keyboard.press('Alt+Digit1');
       expect(await page.getByRole('tab', { name: 'Write' }).getAttribute('aria-selected')).toBe('true');
+    }));
+
+  // The focus-mode editor is torn down while it holds the focus and an unsaved keystroke.
+  test.each([
+    ['Escape', (page: Page) => page.keyboard.press('Escape')],
+    ['Alt F', (page: Page) => page.keyboard.press('Alt+KeyF')],
+    ['the Exit button', (page: Page) => page.getByRole('button', { name: /Exit/ }).click()],
+  ])('%s leaves focus mode from the editor and keeps what was just typed', (_, leave) =>
+    withSession({}, async ({ page }) => {
+      await keep(page);
+      await page.keyboard.press('Alt+KeyF');
+      const overlay = page.getByRole('dialog', { name: 'Focus mode' });
+      await expect.poll(() => page.evaluate(() => !!document.activeElement?.closest('[aria-label="Focus mode"] .ProseMirror'))).toBe(true);
+      await page.keyboard.type(' Kept.');
+      await leave(page);
+      expect(await overlay.count()).toBe(0);
+      await expect.poll(() => page.locator('.ProseMirror').first().innerText()).toMatch(/ Kept\.$/);
     }));
 });

@@ -1,21 +1,15 @@
 // "Start a project": creating from a template, keeping the sample, opening a backup, and its texts.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './harness';
+import type { Page } from 'playwright-core';
+import { useBrowserAndHost } from './harness';
 import { childTitles, openSession, projectFiles, readMeta, row, storedMeta, type Session } from './shell-fixtures';
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const env = useBrowserAndHost({ host: false });
 
 async function withStart(body: (s: Session) => Promise<void>) {
-  const session = await openSession(browser);
+  const session = await openSession(env.browser);
   try {
     await body(session);
   } finally {

@@ -1,21 +1,15 @@
 // The project on disk through the host: when a change reaches the files, and a backup's round trip.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser } from './harness';
+import type { Page } from 'playwright-core';
+import { caretToEnd, useBrowserAndHost } from './harness';
 import { openSession, projectDir, row, storedMeta, type Seed, type Session } from './shell-fixtures';
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const env = useBrowserAndHost({ host: false });
 
 async function withSession(seed: Seed, body: (s: Session) => Promise<void>) {
-  const session = await openSession(browser, { seed });
+  const session = await openSession(env.browser, { seed });
   try {
     await body(session);
   } finally {
@@ -48,8 +42,7 @@ describe('when changes reach the disk', () => {
       async (s) => {
         const { page } = s;
         await page.locator('.ProseMirror').click();
-        await page.keyboard.press('Control+End');
-        await page.waitForTimeout(50);
+        await caretToEnd(page);
         const metaBefore = fileText(s, 'project.json');
         await page.keyboard.type(' Two');
         const typed = Date.now();
@@ -63,10 +56,10 @@ describe('when changes reach the disk', () => {
         expect(JSON.parse(fileText(s, 'docs/s1.json')!)).toEqual({ html: '<p>One. Two</p>' });
         expect(JSON.parse(fileText(s, 'project.json')!).nodes.s1.words).toBe(2);
         // Both delays run from the same change, so their difference is the one fixed by the rules.
+        // Only lower bounds: a busy machine may write later, never sooner (the exact delays are a fake-timer unit test's).
         expect(metaAt - typed).toBeGreaterThanOrEqual(EDITOR_PAUSE_MS + 700 - 60);
         expect(docAt - typed).toBeGreaterThanOrEqual(EDITOR_PAUSE_MS + 900 - 60);
         expect(docAt - metaAt).toBeGreaterThanOrEqual(120);
-        expect(docAt - metaAt).toBeLessThan(600);
       },
     ));
 });

@@ -1,20 +1,11 @@
 // The document view, the Write view of a folder, the formatting toolbar and the focus-mode page,
 // in Chromium with real clicks, keystrokes and drags.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, startHost, type TestHost } from './harness';
-import { openWriting, storedInPage, storedOnDisk, type FixtureNode } from './writing-page';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { caretToEnd, useBrowserAndHost } from './harness';
+import { openWriting, savedText, storedInPage, storedOnDisk, type FixtureNode } from './writing-page';
 
-let browser: Browser;
-let host: TestHost;
-
-beforeAll(async () => {
-  [browser, host] = await Promise.all([launchBrowser(), startHost()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+const env = useBrowserAndHost();
 
 const words = (n: number) => '<p>' + Array.from({ length: n }, (_, i) => `word${i}`).join(' ') + '</p>';
 
@@ -41,14 +32,13 @@ const countLine = (page: Page) => page.locator('.count').innerText();
 
 async function typeAtEnd(page: Page, id: string, text: string): Promise<void> {
   await editorOf(page, id).click();
-  await page.keyboard.press('Control+End');
-  await page.waitForTimeout(50);
+  await caretToEnd(page);
   await page.keyboard.type(text);
 }
 
 describe('the continuous page', () => {
   test('a folder holding only folders shows the empty message, the button and a divider per folder', async () => {
-    const { page, context } = await openWriting(browser, host, BOOK, 'empty');
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 'empty');
     expect(await page.locator('.heading').innerText()).toBe('Only folders');
     expect(await countLine(page)).toBe('0 documents · 0 words');
     expect(await page.getByText('This folder is empty.').isVisible()).toBe(true);
@@ -61,7 +51,7 @@ describe('the continuous page', () => {
   });
 
   test('a document with children comes first and counts itself; totals use digit grouping', async () => {
-    const { page, context } = await openWriting(browser, host, BOOK, 'p1');
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 'p1');
     expect(await page.locator('[data-section] > button').allInnerTexts()).toEqual(['PARENT', 'CHILD']);
     expect(await countLine(page)).toBe('2 documents · 3 words');
     await page.evaluate(() => window.writing.select('big'));
@@ -70,7 +60,7 @@ describe('the continuous page', () => {
   });
 
   test('sections, dashed rules and dividers follow the tree; an untitled section says so', async () => {
-    const { page, context } = await openWriting(browser, host, BOOK, 'ch');
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
     expect(await page.locator('.page > *').evaluateAll((els) => els.map((e) => e.className.split(' ')[0] + ':' + (e.getAttribute('data-section') ?? '')))).toEqual([
       'head:', 'section:s1', 'rule:', 'section:s2', 'rule:', 'section:s3', 'divider:', 'section:s4',
     ]);
@@ -87,7 +77,7 @@ describe('the continuous page', () => {
   });
 
   test('typing in one section and clicking into the next saves the first at once and moves the accent', async () => {
-    const { page, context } = await openWriting(browser, host, BOOK, 'ch');
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
     await typeAtEnd(page, 's1', ' More');
     await editorOf(page, 's2').click();
     expect(await storedInPage(page, 's1')).toBe('<p>Keep this. Move me. More</p>');
@@ -97,19 +87,18 @@ describe('the continuous page', () => {
   });
 
   test('Bold in the second section acts there, not in the first', async () => {
-    const { page, context } = await openWriting(browser, host, BOOK, 'ch');
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
     await typeAtEnd(page, 's2', ' ');
     await page.getByRole('button', { name: 'Bold' }).click();
     await page.keyboard.type('B');
     expect(await page.getByRole('button', { name: 'Bold' }).getAttribute('aria-pressed')).toBe('true');
-    await page.waitForTimeout(400);
-    expect(await storedInPage(page, 's2')).toBe('<p>Second scene here. <strong>B</strong></p>');
+    expect(await savedText(page, 's2')).toBe('<p>Second scene here. <strong>B</strong></p>');
     expect(await storedInPage(page, 's1')).toBe('<p>Keep this. Move me.</p>');
     await context.close();
   });
 
   test('a sentence dragged from one section into another moves, and both files are saved', async () => {
-    const { page, context } = await openWriting(browser, host, BOOK, 'ch');
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
     await editorOf(page, 's1').click();
     await page.keyboard.press('End');
     for (let i = 0; i < 'Move me.'.length; i++) await page.keyboard.press('Shift+ArrowLeft');
@@ -123,8 +112,8 @@ describe('the continuous page', () => {
     await page.mouse.move(from.x + 5, from.y + 5, { steps: 3 });
     await page.mouse.move(target!.x + target!.width - 2, target!.y + target!.height / 2, { steps: 10 });
     await page.mouse.up();
-    await expect.poll(() => storedOnDisk(host, 's1'), { timeout: 5000 }).toBe('<p>Keep this. </p>');
-    await expect.poll(() => storedOnDisk(host, 's2'), { timeout: 5000 }).toMatch(/^<p>Second scene here\. ?Move me\.<\/p>$/);
+    await expect.poll(() => storedOnDisk(env.host, 's1'), { timeout: 5000 }).toBe('<p>Keep this. </p>');
+    await expect.poll(() => storedOnDisk(env.host, 's2'), { timeout: 5000 }).toMatch(/^<p>Second scene here\. ?Move me\.<\/p>$/);
     await context.close();
   });
 
@@ -133,14 +122,13 @@ describe('the continuous page', () => {
       { id: 'many', title: 'Many', folder: true, children: Array.from({ length: 40 }, (_, i) => ({ id: `m${i}`, title: `Scene ${i}`, html: words(150) })) },
       { id: 'other', title: 'Other', html: '<p>other</p>' },
     ];
-    const { page, context } = await openWriting(browser, host, many, 'many');
+    const { page, context } = await openWriting(env.browser, env.host, many, 'many');
     expect(await page.locator('[data-section="m39"] .ProseMirror').count()).toBe(0);
     expect(await page.locator('[data-section="m39"] .lp-text').textContent()).toContain('word149');
     await page.locator('[data-scroll]').evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
     await expect.poll(() => editorOf(page, 'm39').count()).toBe(1);
     await typeAtEnd(page, 'm39', ' end');
-    await page.waitForTimeout(400);
-    expect(await storedInPage(page, 'm39')).toMatch(/word149 end<\/p>$/);
+    expect(await savedText(page, 'm39')).toMatch(/word149 end<\/p>$/);
     await page.evaluate(() => window.writing.select('other'));
     await expect.poll(() => page.locator('[data-scroll]').evaluate((el) => el.scrollTop)).toBe(0);
     await context.close();
@@ -151,7 +139,7 @@ describe('formatting toolbar', () => {
   const style = (page: Page) => page.locator('#para-style').inputValue();
 
   test('the style choice follows the selection, and choosing one is a single undo step', async () => {
-    const { page, context } = await openWriting(browser, host, [
+    const { page, context } = await openWriting(env.browser, env.host, [
       { id: 'd', title: 'D', html: '<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>' },
     ], 'd');
     await page.locator('.ProseMirror h2').click();
@@ -162,29 +150,26 @@ describe('formatting toolbar', () => {
     expect(await style(page)).toBe('h3');
     await page.locator('.ProseMirror blockquote p').click();
     await page.locator('#para-style').selectOption({ label: 'Body' });
-    await page.waitForTimeout(400);
-    expect(await storedInPage(page, 'd')).toBe('<h2>Sub</h2><p>quoted</p><blockquote><h3>inner</h3></blockquote><p>body</p>');
+    expect(await savedText(page, 'd')).toBe('<h2>Sub</h2><p>quoted</p><blockquote><h3>inner</h3></blockquote><p>body</p>');
     expect(await style(page)).toBe('p');
     await page.getByRole('button', { name: 'Undo' }).click();
-    await page.waitForTimeout(400);
-    expect(await storedInPage(page, 'd')).toBe('<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>');
+    expect(await savedText(page, 'd')).toBe('<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>');
     expect(await style(page)).toBe('quote');
     await context.close();
   });
 
   test('a scene break at the end of the last paragraph leaves the caret in a new paragraph after it', async () => {
-    const { page, context } = await openWriting(browser, host, [{ id: 'd', title: 'D', html: '<p>end</p>' }], 'd');
+    const { page, context } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'D', html: '<p>end</p>' }], 'd');
     await page.locator('.ProseMirror p').click();
     await page.keyboard.press('End');
     await page.getByRole('button', { name: 'Insert scene break' }).click();
     await page.keyboard.type('next');
-    await page.waitForTimeout(400);
-    expect(await storedInPage(page, 'd')).toBe('<p>end</p><hr><p>next</p>');
+    expect(await savedText(page, 'd')).toBe('<p>end</p><hr><p>next</p>');
     await context.close();
   });
 
   test('in a window 480 px wide the strike and list buttons are hidden', async () => {
-    const { page, context } = await openWriting(browser, host, [{ id: 'd', title: 'D', html: '' }], 'd', {
+    const { page, context } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'D', html: '' }], 'd', {
       viewport: { width: 480, height: 700 },
     });
     expect(await page.getByRole('button', { name: 'Strikethrough' }).isVisible()).toBe(false);
@@ -197,7 +182,7 @@ describe('formatting toolbar', () => {
 describe('focus mode', () => {
   test('a single document takes the focus at its end and holds the caret line near 45 % of the height', async () => {
     const long = Array.from({ length: 60 }, (_, i) => `<p>Line ${i} of a long scene.</p>`).join('');
-    const { page, context } = await openWriting(browser, host, [{ id: 'd', title: 'D', html: long }], 'd', {
+    const { page, context } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'D', html: long }], 'd', {
       viewport: { width: 1000, height: 700 },
     });
     await page.evaluate(() => window.writing.setCompose(true));
@@ -205,14 +190,14 @@ describe('focus mode', () => {
     await page.keyboard.type(' Typed.');
     await page.keyboard.press('Enter');
     await page.keyboard.type('More');
-    await page.waitForTimeout(800);
-    const share = await page.evaluate(() => {
-      const scroller = document.querySelector('[data-scroll]')!.getBoundingClientRect();
-      const caret = getSelection()!.getRangeAt(0).getBoundingClientRect();
-      return (caret.top - scroller.top) / scroller.height;
-    });
-    expect(Math.abs(share - 0.45)).toBeLessThan(0.05);
-    expect(await storedInPage(page, 'd')).toMatch(/<p>Line 59 of a long scene\. Typed\.<\/p><p>More<\/p>$/);
+    const distance = () =>
+      page.evaluate(() => {
+        const scroller = document.querySelector('[data-scroll]')!.getBoundingClientRect();
+        const caret = getSelection()!.getRangeAt(0).getBoundingClientRect();
+        return Math.abs((caret.top - scroller.top) / scroller.height - 0.45);
+      });
+    await expect.poll(distance).toBeLessThan(0.05);
+    expect(await savedText(page, 'd')).toMatch(/<p>Line 59 of a long scene\. Typed\.<\/p><p>More<\/p>$/);
     await context.close();
   });
 });

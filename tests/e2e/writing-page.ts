@@ -5,7 +5,10 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { expect } from 'vitest';
+import type { BinderNode, NodeType } from '../../ui/project/records';
 import { openApp, type TestHost } from './harness';
+import { storedNode } from './shell-fixtures';
 
 /** A node of a fixture project: a document unless it has `folder: true`. */
 export interface FixtureNode {
@@ -18,13 +21,11 @@ export interface FixtureNode {
 
 /** A project (meta, contents, snaps) of the given nodes under the Manuscript root `ms`. */
 export function fixtureProject(nodes: FixtureNode[]): unknown {
-  const all: Record<string, unknown> = {};
+  const all: Record<string, BinderNode> = {};
   const contents: Record<string, string> = {};
   const now = Date.now();
-  const node = (id: string, type: string, title: string, children: string[]) => ({
-    id, type, title, synopsis: '', notes: '', label: null, status: null, keywords: [],
-    include: true, children, words: 0, target: 0, created: now, modified: now,
-  });
+  const node = (id: string, type: NodeType, title: string, children: string[]) =>
+    storedNode(id, type, children, { title, created: now, modified: now });
   const add = (n: FixtureNode): string => {
     const children = (n.children ?? []).map(add);
     all[n.id] = node(n.id, n.folder ? 'folder' : 'text', n.title, children);
@@ -77,4 +78,10 @@ export function storedOnDisk(host: TestHost, id: string): string | null {
 /** The stored text of a document in the page's project state. */
 export function storedInPage(page: Page, id: string): Promise<string> {
   return page.evaluate((i) => window.writing.contents(i), id);
+}
+
+/** The stored text in the page's project state once the active editor has handed over its last change. */
+export async function savedText(page: Page, id = 'd'): Promise<string> {
+  await expect.poll(() => page.evaluate(() => window.writing.savePending())).toBe(false);
+  return storedInPage(page, id);
 }

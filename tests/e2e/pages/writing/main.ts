@@ -26,6 +26,8 @@ export interface WritingHooks {
   takeSnapshot(id: string): void;
   restoreSnapshot(id: string, index: number): void;
   pendingWrites(): boolean;
+  /** Whether the active editor holds a change it has not handed to the project state yet. */
+  savePending(): boolean;
   /** Milliseconds of one save of the active editor after a change: serialise, count, schedule. */
   timeSave(): number;
 }
@@ -52,6 +54,7 @@ window.writing = {
   takeSnapshot: (id) => takeSnapshot(id),
   restoreSnapshot: (id, index) => restoreSnapshot(id, index),
   pendingWrites: () => hasPendingWrites(),
+  savePending: () => editorRegistry.activeEditor()?.savePending ?? false,
   timeSave: () => {
     const editor = editorRegistry.activeEditor();
     if (!editor) return NaN;
