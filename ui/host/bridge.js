@@ -1,25 +1,43 @@
+// @ts-check
 // Placed by the host in every page before the page's own scripts; not subject to the page's policy.
 // It defines the message channel `ipc` and the bridge object `__larkpage`. The host fills in the
 // three quoted placeholders below.
+
+/** @typedef {import('./core').HostBridge} HostBridge */
+/** @typedef {{ headers?: Record<string, string> }} InvokeOptions */
+/**
+ * What this script finds and leaves on the window: WebKit's message handlers (absent in other
+ * engines), the user-agent data of Chromium, and the two objects it defines.
+ * @typedef {Window & {
+ *   webkit?: { messageHandlers?: Record<string, { postMessage(text: string): void } | undefined> },
+ *   ipc: { postMessage(text: unknown): void },
+ * }} BridgeWindow
+ */
+
 (() => {
   'use strict';
-  const KEY = "__LARKPAGE_KEY__";
-  const ENDPOINT = "__LARKPAGE_ENDPOINT__";
-  const OS = "__LARKPAGE_OS__";
+  // The host fills in these placeholders with their double quotes, byte for byte.
+  // prettier-ignore
+  const KEY = "__LARKPAGE_KEY__", ENDPOINT = "__LARKPAGE_ENDPOINT__", OS = "__LARKPAGE_OS__";
   const CHANNEL = 'larkpage';
 
+  const page = /** @type {BridgeWindow} */ (/** @type {unknown} */ (window));
   const freeze = Object.freeze;
-  const define = (name, value) =>
+  /** @type {(name: string, value: object) => void} */
+  const define = (name, value) => {
     Object.defineProperty(window, name, { value: freeze(value), writable: false, configurable: false });
+  };
 
   define('ipc', {
+    /** @param {unknown} text */
     postMessage(text) {
-      const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[CHANNEL];
+      const handler = page.webkit && page.webkit.messageHandlers && page.webkit.messageHandlers[CHANNEL];
       if (!handler) throw new Error('the message channel is not available');
       handler.postMessage(String(text));
     },
   });
 
+  /** @type {Map<number, (value: unknown) => void>} */
   const callbacks = new Map();
 
   function randomId() {
@@ -29,6 +47,7 @@
     return word[0];
   }
 
+  /** @type {HostBridge['transformCallback']} */
   function transformCallback(fn, once = false) {
     const id = randomId();
     callbacks.set(id, (value) => {
@@ -38,10 +57,12 @@
     return id;
   }
 
+  /** @type {HostBridge['unregisterCallback']} */
   function unregisterCallback(id) {
     callbacks.delete(id);
   }
 
+  /** @type {HostBridge['runCallback']} */
   function runCallback(id, value) {
     const fn = callbacks.get(id);
     if (fn) fn(value);
@@ -54,8 +75,9 @@
   // Chromium (the browser tests) refuses fetches beyond about 1,500 in flight, and a refusal would
   // switch the page to the message channel for good; so requests beyond this many wait their turn,
   // in order. WebKit has no such limit and answers a project's 2,000 reads fastest all at once.
-  const MAX_IN_FLIGHT = navigator.userAgentData ? 256 : 8192;
+  const MAX_IN_FLIGHT = /** @type {Navigator & { userAgentData?: unknown }} */ (navigator).userAgentData ? 256 : 8192;
   let inFlight = 0;
+  /** @type {((value: void) => void)[]} */
   const waiting = [];
   const acquire = () => (inFlight < MAX_IN_FLIGHT ? (inFlight++, Promise.resolve()) : new Promise((r) => waiting.push(r)));
   const release = () => {
@@ -64,6 +86,7 @@
     else inFlight--;
   };
 
+  /** @param {Response} response */
   async function readValue(response) {
     const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
     if (type === 'application/json') return response.json();
@@ -71,13 +94,27 @@
     return response.arrayBuffer();
   }
 
+  /**
+   * @param {string} cmd
+   * @param {number} callback
+   * @param {number} error
+   * @param {unknown} payload
+   * @param {InvokeOptions} options
+   */
   function sendOverChannel(cmd, callback, error, payload, options) {
     const body = payload instanceof Uint8Array || payload instanceof ArrayBuffer
       ? Array.from(payload instanceof ArrayBuffer ? new Uint8Array(payload) : payload)
       : payload;
-    window.ipc.postMessage(JSON.stringify({ cmd, callback, error, payload: body, options, key: KEY }));
+    page.ipc.postMessage(JSON.stringify({ cmd, callback, error, payload: body, options, key: KEY }));
   }
 
+  /**
+   * @param {string} cmd
+   * @param {number} callback
+   * @param {number} error
+   * @param {unknown} payload
+   * @param {InvokeOptions} options
+   */
   async function send(cmd, callback, error, payload, options) {
     if (!postFailed) {
       const raw = payload instanceof Uint8Array || payload instanceof ArrayBuffer;
@@ -94,7 +131,7 @@
         if (!postFailed) {
           response = await fetch(ENDPOINT + encodeURIComponent(cmd), {
             method: 'POST',
-            body: raw ? payload : JSON.stringify(payload === undefined ? {} : payload),
+            body: raw ? /** @type {BodyInit} */ (/** @type {unknown} */ (payload)) : JSON.stringify(payload === undefined ? {} : payload),
             headers,
           });
         }
@@ -114,6 +151,7 @@
     sendOverChannel(cmd, callback, error, payload, options);
   }
 
+  /** @type {(cmd: string, payload?: unknown, options?: InvokeOptions) => Promise<unknown>} */
   function invoke(cmd, payload = {}, options = {}) {
     return new Promise((resolve, reject) => {
       const callback = transformCallback((value) => {
