@@ -13,22 +13,21 @@ import { app } from '../ui/project/state.svelte';
 import { resetModel, useFakeDisk } from '../ui/project/testing';
 import { draftWords } from '../ui/project/tree';
 import { countWords } from '../ui/project/words';
+import { FigureTable } from './figures';
 
 const large = generateProject(1);
 const largeJson = JSON.stringify(large);
 const fresh = (): Project => JSON.parse(largeJson) as Project;
 const longDoc = generateHtml(seededRandom(2), 20000);
 
-const samples = new Map<string, number[]>();
-const budgets = new Map<string, [number | null, string]>();
+const figures = new FigureTable();
 
 function measure(name: string, budget: number | null, unit = 'ms') {
-  budgets.set(name, [budget, unit]);
-  samples.set(name, []);
+  figures.declare(name, budget, unit);
   return <T>(run: () => T): T => {
     const start = performance.now();
     const result = run();
-    samples.get(name)!.push(performance.now() - start);
+    figures.record(name, performance.now() - start);
     return result;
   };
 }
@@ -36,10 +35,8 @@ function measure(name: string, budget: number | null, unit = 'ms') {
 async function measureAsync(name: string, run: () => Promise<void>): Promise<void> {
   const start = performance.now();
   await run();
-  samples.get(name)!.push(performance.now() - start);
+  figures.record(name, performance.now() - start);
 }
-
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const install = measure('installProject, large project', 30);
 const count = measure('countWords, 20,000-word document', 3);
@@ -50,8 +47,7 @@ const draft = measure('draftWords, large project', null);
 // How fast this machine is: a plain loop over a million numbers (a few tenths of a millisecond on a usual desktop).
 const calibrate = measure('calibration: sum of 1,000,000 typed numbers', null);
 const numbers = new Float64Array(1_000_000).map((_, i) => i % 7);
-budgets.set('importBackup to written, in-memory file service', [null, 'ms']);
-samples.set('importBackup to written, in-memory file service', []);
+figures.declare('importBackup to written, in-memory file service', null);
 
 describe('project model on 1,000 documents, 60 folders, 300,000 words', () => {
   bench('installProject', () => {
@@ -103,14 +99,4 @@ describe('project model on 1,000 documents, 60 folders, 300,000 words', () => {
   );
 });
 
-afterAll(() => {
-  const lines = ['', 'project model figures (median of all runs):'];
-  for (const [name, [budget, unit]] of budgets) {
-    const xs = samples.get(name) ?? [];
-    if (xs.length === 0) continue;
-    const m = median(xs);
-    const verdict = budget === null ? '(measured)' : m <= budget ? 'holds' : 'MISSES';
-    lines.push(`figure\t${name}\t${m.toFixed(2)}\t${budget ?? '-'}\t${unit}\t${verdict}\t(${xs.length} runs)`);
-  }
-  console.log(lines.join('\n'));
-});
+afterAll(() => figures.print('project model figures (median of all runs):'));

@@ -7,20 +7,22 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
+import { FigureTable } from './figures';
 import { keepSample, openBackup, writeBackup } from './large-project';
 
-const samples = new Map<string, number[]>();
-// A figure without a budget (null) is printed as measured.
-const budgets = new Map<string, number | null>();
 const NAVIGATION = 'navigation to the main screen shown';
 const EXPAND = 'expand the whole Manuscript at once';
 const RENAME = 'rename a row, Binder re-rendered';
 const MOVE = 'move a row up (its menu’s Move up), Binder re-rendered';
 // The key also selects the row above, so the main view opens that document (the writing figures).
 const KEY_MOVE = 'Alt+ArrowUp: row above selected and shown, row moved';
-budgets.set(NAVIGATION, 800).set(EXPAND, 150).set(RENAME, 16).set(MOVE, 16).set(KEY_MOVE, null);
-const record = (name: string, ms: number) => samples.set(name, [...(samples.get(name) ?? []), ms]);
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const figures = new FigureTable()
+  .declare(NAVIGATION, 800)
+  .declare(EXPAND, 150)
+  .declare(RENAME, 16)
+  .declare(MOVE, 16)
+  .declare(KEY_MOVE, null);
+const record = (name: string, ms: number) => figures.record(name, ms);
 
 let browser: Browser;
 /** Serves the generated project from its folder, as a second start would find it. */
@@ -85,19 +87,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await Promise.all([seeded?.stop(), host?.stop()]);
-  const lines = ['', 'shell figures (median of all runs):'];
-  for (const [name, budget] of budgets) {
-    const xs = samples.get(name) ?? [];
-    if (xs.length === 0) continue;
-    const m = median(xs);
-    if (!Number.isFinite(m)) {
-      lines.push(`figure\t${name}\t-\t${budget}\tms\tMISSES\t(the main screen did not show within 10 s)`);
-      continue;
-    }
-    if (budget === null) lines.push(`figure\t${name}\t${m.toFixed(2)}\t-\tms\t(measured)\t(${xs.length} runs)`);
-    else lines.push(`figure\t${name}\t${m.toFixed(2)}\t${budget}\tms\t${m <= budget ? 'holds' : 'MISSES'}\t(${xs.length} runs)`);
-  }
-  console.log(lines.join('\n'));
+  figures.print('shell figures (median of all runs):');
 });
 
 describe('shell, 1,000 documents', () => {
@@ -115,7 +105,7 @@ describe('shell, 1,000 documents', () => {
           () => p.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt),
           () => NaN,
         );
-      record(NAVIGATION, shown);
+      figures.record(NAVIGATION, shown, Number.isFinite(shown) ? undefined : 'the main screen did not show within 10 s');
       await context.close();
     },
     { iterations: 5, time: 0, warmupIterations: 0 },

@@ -8,34 +8,18 @@ import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import type { Project } from '../ui/project/records';
+import { FigureTable, median, percentile } from './figures';
 
-interface Figure {
-  name: string;
-  value: number;
-  budget: number;
-  unit: string;
-  note: string;
-}
-// A bench may run more than once; the last run of each figure counts.
-const figures = new Map<string, Figure>();
-const record = (f: Figure) => figures.set(f.name, f);
-const percentile = (xs: number[], p: number) => {
-  const sorted = [...xs].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
-const median = (xs: number[]) => percentile(xs, 50);
-
-/** Every figure of this file with its budget. */
-const EXPECTED: [string, number][] = [
-  ['typed character to next frame, p95 (20,000 words)', 16],
-  ['typed character to next frame, p99 (20,000 words)', 33],
-  ['save after the pause: serialise and count', 8],
-  ['Write view of 300 scenes: first screen', 400],
-  ['scrolling 300 scenes end to end: longest task', 50],
-  ['typed character to next frame, p95 (Write view)', 16],
-  ['typed character to next frame, p99 (Write view)', 33],
-  ['typed character to next frame, p95, bare editable page', Infinity],
-];
+/** Every figure of this file with its budget (null: only measured). */
+const figures = new FigureTable()
+  .declare('typed character to next frame, p95 (20,000 words)', 16)
+  .declare('typed character to next frame, p99 (20,000 words)', 33)
+  .declare('save after the pause: serialise and count', 8)
+  .declare('Write view of 300 scenes: first screen', 400)
+  .declare('scrolling 300 scenes end to end: longest task', 50)
+  .declare('typed character to next frame, p95 (Write view)', 16)
+  .declare('typed character to next frame, p99 (Write view)', 33)
+  .declare('typed character to next frame, p95, bare editable page', null);
 
 let browser: Browser;
 let host: TestHost;
@@ -44,16 +28,8 @@ beforeAll(async () => {
   [browser, host] = await Promise.all([launchBrowser(), startHost()]);
 });
 afterAll(async () => {
-  const lines = ['', 'writing figures:'];
-  // A figure whose bench failed is printed without a value, so it counts as not measured.
-  for (const [name, budget] of EXPECTED) if (!figures.has(name)) record({ name, value: NaN, budget, unit: 'ms', note: 'not measured' });
-  for (const f of figures.values()) {
-    const measured = Number.isFinite(f.value);
-    const verdict = measured && f.value <= f.budget ? 'holds' : 'MISSES';
-    const budget = Number.isFinite(f.budget) ? f.budget : '-';
-    lines.push(`figure\t${f.name}\t${measured ? f.value.toFixed(2) : '-'}\t${budget}\t${f.unit}\t${verdict}\t(${f.note})`);
-  }
-  console.log(lines.join('\n'));
+  // A figure whose bench failed has no sample and is printed as not measured.
+  figures.print('writing figures:');
   await browser?.close();
   await host?.stop();
 });
@@ -109,14 +85,14 @@ describe('writing', () => {
       await page.keyboard.press('Control+End');
       await page.waitForTimeout(300);
       const lat = await typingLatencies(page, 300);
-      record({ name: 'typed character to next frame, p95 (20,000 words)', value: percentile(lat, 95), budget: 16, unit: 'ms', note: `${lat.length} keys` });
-      record({ name: 'typed character to next frame, p99 (20,000 words)', value: percentile(lat, 99), budget: 33, unit: 'ms', note: `${lat.length} keys` });
+      figures.record('typed character to next frame, p95 (20,000 words)', percentile(lat, 95), `${lat.length} keys`);
+      figures.record('typed character to next frame, p99 (20,000 words)', percentile(lat, 99), `${lat.length} keys`);
       const saves: number[] = [];
       for (let i = 0; i < 20; i++) {
         await page.keyboard.type('x');
         saves.push(await page.evaluate(() => window.writing.timeSave()));
       }
-      record({ name: 'save after the pause: serialise and count', value: median(saves), budget: 8, unit: 'ms', note: `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}` });
+      figures.record('save after the pause: serialise and count', median(saves), `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`);
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
@@ -130,7 +106,7 @@ describe('writing', () => {
       await page.locator('[contenteditable]').click();
       await page.keyboard.press('End');
       const lat = await typingLatencies(page, 200);
-      record({ name: 'typed character to next frame, p95, bare editable page', value: percentile(lat, 95), budget: Infinity, unit: 'ms', note: 'the floor: no program code' });
+      figures.record('typed character to next frame, p95, bare editable page', percentile(lat, 95), 'the floor: no program code');
       await context.close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
@@ -156,7 +132,7 @@ describe('writing', () => {
         await page.evaluate((id) => window.writing.select(id), docs[0]);
         await page.waitForTimeout(200);
       }
-      record({ name: 'Write view of 300 scenes: first screen', value: median(firstScreen), budget: 400, unit: 'ms', note: `median of ${firstScreen.length}` });
+      figures.record('Write view of 300 scenes: first screen', median(firstScreen), `median of ${firstScreen.length}`);
 
       await page.evaluate((id) => window.writing.select(id), folder);
       await page.waitForTimeout(500);
@@ -173,7 +149,7 @@ describe('writing', () => {
         observer.disconnect();
         return Math.max(0, ...tasks);
       });
-      record({ name: 'scrolling 300 scenes end to end: longest task', value: longest, budget: 50, unit: 'ms', note: 'longest task seen' });
+      figures.record('scrolling 300 scenes end to end: longest task', longest, 'longest task seen');
 
       const middle = docs[150];
       const section = page.locator(`[data-section="${middle}"] .ProseMirror`);
@@ -182,8 +158,8 @@ describe('writing', () => {
       await page.keyboard.press('End');
       await page.waitForTimeout(300);
       const lat = await typingLatencies(page, 200);
-      record({ name: 'typed character to next frame, p95 (Write view)', value: percentile(lat, 95), budget: 16, unit: 'ms', note: `${lat.length} keys` });
-      record({ name: 'typed character to next frame, p99 (Write view)', value: percentile(lat, 99), budget: 33, unit: 'ms', note: `${lat.length} keys` });
+      figures.record('typed character to next frame, p95 (Write view)', percentile(lat, 95), `${lat.length} keys`);
+      figures.record('typed character to next frame, p99 (Write view)', percentile(lat, 99), `${lat.length} keys`);
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
