@@ -33,31 +33,7 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_
   XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export cmake home
-xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
-  result=$XDG_DATA_HOME/com.cobaltreedhq.writer/bench/result.json
-  for run in 1 2 3 4 5; do
-    rm -f "$result"
-    "$cmake/window_bench" bench/window-bench.js > "$home/out" 2>/dev/null &
-    pid=$!
-    for _ in $(seq 300); do [ -s "$result" ] && break; sleep 0.1; done
-    start=$(awk "/process_start_epoch_ms/ {print \$2}" "$home/out")
-    node -e "const r = require(process.argv[1]); console.log((r.dcl_epoch_ms - process.argv[2]).toFixed(0))" "$result" "$start" >> "$home/startup"
-    if [ $run = 5 ]; then
-      cp "$result" "$home/bridge.json"
-      sleep 1
-      : > "$home/memory"
-      descendants() { for c in $(pgrep -P $1); do echo $c; descendants $c; done; }
-      for p in $pid $(descendants $pid); do
-        name=$(cat /proc/$p/comm)
-        case $name in window_bench) name=host ;; WebKitWebProces) name="web process" ;; WebKitNetworkPr) name="network process" ;; *) continue ;; esac
-        awk -v n="$name" "/^Rss:/ {r=\$2} /^Pss:/ {s=\$2} END {printf \"%s,%.0f,%.0f\\n\", n, r/1024, s/1024}" /proc/$p/smaps_rollup >> "$home/memory"
-      done
-    fi
-    win=$(xdotool search --onlyvisible --name "^Larkpage$" | head -1)
-    "$cmake/xclose" "$win"
-    wait $pid || true
-  done
-'
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash bench/window-runs.sh
 startup=$(sort -n "$home/startup" | sed -n 3p)
 figure "process start to first script (median of 5)" "$startup" 1200 ms
 read -r p50 p99 conc ex < <(node -e "const r = require(process.argv[1]); console.log(r.seq_p50_ms.toFixed(2), r.seq_p99_ms.toFixed(2), r.concurrent_ms.toFixed(0), r.exists_p50_ms.toFixed(2))" "$home/bridge.json")
