@@ -11,12 +11,16 @@ JOBS    ?= $(shell nproc)
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4-dev \
   libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
   libx11-dev
-TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus
+TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus clang-format
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 UI_SOURCES := $(shell find ui -type f -not -name '*.test.ts' 2>/dev/null) vite.config.ts svelte.config.js tsconfig.json
+# What the formatters keep in shape: our C++ and our TypeScript, Svelte and JavaScript, never the
+# build folder (generated sources) or installed packages.
+CXX_SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
+PRETTIER_GLOBS := 'ui/**/*.{ts,js,svelte}' 'tests/**/*.{ts,js,mjs}' 'bench/**/*.{ts,js}' 'tools/**/*.mjs' '*.{ts,js}'
 
-.PHONY: build run test test-host test-unit test-e2e test-window bench serve install deps clean
+.PHONY: build run test lint format test-host test-unit test-e2e test-window bench serve install deps clean
 
 # ---- set-up ----------------------------------------------------------------------------------
 
@@ -44,13 +48,16 @@ deps: $(BUILD)/.deps-build $(BUILD)/.deps-test node_modules/.package-lock.json
 $(BUILD)/ui/index.html: $(UI_SOURCES) node_modules/.package-lock.json
 	npx vite build --logLevel warn --outDir $(abspath $(BUILD))/ui
 
-$(CMAKE)/gen/assets.stamp: $(BUILD)/ui/index.html ui/host/bridge.js tools/pack-assets.mjs
+# The packer rewrites its outputs (assets.stamp among them, which CMake follows) only when the
+# packed bytes change; this file marks that it ran, so an unchanged interface is packed once.
+$(CMAKE)/gen/packed: $(BUILD)/ui/index.html ui/host/bridge.js tools/pack-assets.mjs
 	node tools/pack-assets.mjs $(BUILD)/ui ui/host/bridge.js $(CMAKE)/gen
+	@touch $@
 
-$(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build $(CMAKE)/gen/assets.stamp
+$(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build $(CMAKE)/gen/packed
 	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKPAGE_OUT=$(abspath $(BUILD))
 
-build: $(BUILD)/.deps-build node_modules/.package-lock.json $(CMAKE)/build.ninja $(CMAKE)/gen/assets.stamp
+build: $(BUILD)/.deps-build node_modules/.package-lock.json $(CMAKE)/build.ninja $(CMAKE)/gen/packed
 	cmake --build $(CMAKE) -j $(JOBS)
 
 run: build
@@ -59,13 +66,25 @@ run: build
 # ---- tests -----------------------------------------------------------------------------------
 
 test: $(BUILD)/.deps-test build
-	$(MAKE) --no-print-directory test-host test-unit test-e2e test-window
+	$(MAKE) --no-print-directory lint test-host test-unit test-e2e test-window
+
+# Checks the formatting of both kinds of source (each reports all it finds); `make format` rewrites it.
+lint: $(BUILD)/.deps-test node_modules/.package-lock.json
+	@ok=1; \
+	clang-format --dry-run -Werror $(CXX_SOURCES) || ok=; \
+	npx prettier --check --log-level warn $(PRETTIER_GLOBS) || ok=; \
+	[ -n "$$ok" ] || { echo "lint: formatting differs; 'make format' rewrites it"; exit 1; }
+
+format: $(BUILD)/.deps-test node_modules/.package-lock.json
+	clang-format -i $(CXX_SOURCES)
+	npx prettier --write --log-level warn $(PRETTIER_GLOBS)
 
 test-host: build
 	ctest --test-dir $(CMAKE) --output-on-failure -j $(JOBS)
 
 test-unit: node_modules/.package-lock.json
 	npx tsc --noEmit -p .
+	npx svelte-check --tsconfig ./tsconfig.json --fail-on-warnings --output human
 	npx vitest run
 
 # Test-only pages that the test host serves under /__pages/.

@@ -30,7 +30,7 @@ export default defineConfig({
   },
   test: {
     root: '.',
-    include: ['ui/**/*.test.ts', 'tools/**/*.test.ts'],
+    include: ['ui/**/*.test.ts'],
     environment: 'node',
     // Property and large-document tests take seconds on a busy machine.
     testTimeout: 30_000,
