@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
 import type { Page } from 'playwright-core';
-import { useBrowserAndHost } from './harness';
+import { useBrowserAndHost, watchPageErrors } from './harness';
 
 const env = useBrowserAndHost({ host: false });
 let page: Page;
@@ -22,6 +22,7 @@ beforeAll(async () => {
     },
   });
   page = await env.browser.newPage();
+  watchPageErrors(page.context());
   await page.setContent('<!doctype html><title>format</title>');
   await page.addScriptTag({ content: readFileSync(join(out, 'format.js'), 'utf8') });
 });

@@ -45,10 +45,12 @@ export async function startHost(options: { data?: string; port?: number } = {}):
   // Test-only pages (tests/e2e/pages), built beside the interface by `make test-e2e`.
   if (existsSync(join(build, 'test-pages'))) args.push('--pages', join(build, 'test-pages'));
   const child: ChildProcess = spawn(join(build, 'larkpage-testhost'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  // What it says before it is ready goes into the failure; everything is passed on as it comes.
   let stderr = '';
+  let starting = true;
   child.stderr!.setEncoding('utf8');
   child.stderr!.on('data', (text: string) => {
-    stderr += text;
+    if (starting) stderr += text;
     process.stderr.write(text);
   });
   const info = await new Promise<Record<string, string>>((ready, fail) => {
@@ -67,6 +69,7 @@ export async function startHost(options: { data?: string; port?: number } = {}):
       seen[line.slice(0, gap)] = line.slice(gap + 1);
       if (!('interface' in seen && 'bridge-script' in seen && 'data' in seen)) return;
       clearTimeout(timer);
+      starting = false;
       child.removeAllListeners('close').removeAllListeners('error');
       ready(seen);
     });
@@ -140,19 +143,24 @@ export async function openApp(
   });
   const bridge = await (await fetch(host.bridgeScriptUrl)).text();
   await context.addInitScript({ content: bridge });
+  watchPageErrors(context);
   const page = await context.newPage();
-  page.on('pageerror', (error) => pageErrors.push(error.stack ?? error.message));
   await page.goto(host.url + (options.path ?? ''));
   return { context, page };
 }
 
-/** Uncaught errors of the pages opened since the last test ended: each fails the test that caused it. */
+/** Uncaught errors of the watched pages since the last test ended: each fails the test that caused it. */
 const pageErrors: string[] = [];
+
+/** Makes an uncaught error in any page of the context fail the running test (see `useBrowserAndHost`). */
+export function watchPageErrors(context: BrowserContext): void {
+  context.on('weberror', (e) => pageErrors.push(e.error().stack ?? e.error().message));
+}
 
 /**
  * A browser and a test host for the tests of one file, started before the first and closed after
- * the last (`{ host: false }`: the tests start their own hosts). A test after which a page has
- * thrown an uncaught error fails with it.
+ * the last (`{ host: false }`: the tests start their own hosts). A test after which a watched page
+ * (every page `openApp` opens) has thrown an uncaught error fails with it.
  */
 export function useBrowserAndHost(options: { host?: boolean } = {}): { readonly browser: Browser; readonly host: TestHost } {
   let browser: Browser | undefined;
