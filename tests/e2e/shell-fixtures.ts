@@ -92,7 +92,7 @@ export function projectFiles(host: TestHost): string[] {
 }
 
 /** A node of a seeded tree: [id, type, children?, fields?]; the title is the id unless given. */
-export type SeedNode = [id: string, type: string, children?: SeedNode[], fields?: Record<string, unknown>];
+export type SeedNode = [id: string, type: NodeType, children?: SeedNode[], fields?: Record<string, unknown>];
 
 /** A small project to write to disk: the top level as a nested outline. */
 export interface Seed {
@@ -115,7 +115,7 @@ export function storedNode(id: string, type: NodeType, children: string[], field
 export function writeSeed(host: TestHost, seed: Seed): void {
   const nodes: Record<string, BinderNode> = {};
   const add = ([id, type, children = [], fields = {}]: SeedNode): string => {
-    nodes[id] = storedNode(id, type as NodeType, children.map(add), fields as Partial<BinderNode>);
+    nodes[id] = storedNode(id, type, children.map(add), fields as Partial<BinderNode>);
     return id;
   };
   const top = seed.top.map(add);
