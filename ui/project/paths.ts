@@ -1,5 +1,6 @@
 /** Where each record lives: file paths of the disk store and keys of the browser-storage store. */
 import type { NodeId } from './records';
+import { sha256Hex } from './sha256';
 
 /** The project folder, relative to the application-data folder. */
 export const PROJECT_DIR = 'projects/main';
@@ -48,14 +49,34 @@ export function encodeId(id: NodeId): string {
   return out;
 }
 
+/**
+ * The longest encoded id kept whole in a file name: with ".json.tmp" it fills the 255 bytes that
+ * common file systems allow, so every name a file could ever have been written under stays as it was.
+ */
+export const LONGEST_WHOLE_NAME = 255 - '.json.tmp'.length;
+// What a longer name keeps of its encoding before the digest.
+const KEPT_PREFIX = 120;
+
+/**
+ * The file-name stem of a node: `encodeId`, or for an encoding too long for a file name its first
+ * 120 characters, "~" and the SHA-256 of the whole encoding (hashed rather than the id, since a lone
+ * surrogate has no UTF-8 form). "~" never occurs in an encoding, so such a name cannot meet a
+ * whole one, and it is the same for the id on every run.
+ */
+export function fileStem(id: NodeId): string {
+  const encoded = encodeId(id);
+  if (encoded.length <= LONGEST_WHOLE_NAME) return encoded;
+  return `${encoded.slice(0, KEPT_PREFIX)}~${sha256Hex(encoded)}`;
+}
+
 /** The file of a node's text. */
 export function docPath(id: NodeId): string {
-  return `${DOCS_DIR}/${encodeId(id)}.json`;
+  return `${DOCS_DIR}/${fileStem(id)}.json`;
 }
 
 /** The file of a node's snapshot list. */
 export function snapPath(id: NodeId): string {
-  return `${SNAPS_DIR}/${encodeId(id)}.json`;
+  return `${SNAPS_DIR}/${fileStem(id)}.json`;
 }
 
 /** Browser-storage key of a node's text. */
@@ -68,7 +89,7 @@ export function snapKey(id: NodeId): string {
   return `${META_KEY_LOCAL}/snap/${encodeId(id)}`;
 }
 
-/** Where an unreadable meta is kept before the first write over it. */
+/** Where a file that could not be read is kept before the first write over it. */
 export function unreadableName(base: string, now: number): string {
   return `${base}.unreadable-${now}`;
 }
