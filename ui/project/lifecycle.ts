@@ -1,13 +1,23 @@
 /** Start-up, the leave guard, and the replacement of the whole project. */
 import { cleanContents, cleanSnaps, completeMeta } from './complete';
-import { isRecord, type Dict } from './dict';
+import { cloneJson, hasEntry, isRecord, type Dict } from './dict';
+import { keptMessage } from './kept';
 import { adoptNodes } from './node-copies';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
 import { sampleProject } from './sample';
 import { messageField } from './failures';
-import { cancelScheduledSaves, hasPendingWrites, saveAll, saveAllSnaps } from './saving';
+import {
+  cancelScheduledSaves,
+  hasPendingWrites,
+  markSavedIfIdle,
+  markSaving,
+  saveAll,
+  saveAllSnaps,
+  scheduleMetaSave,
+  setSaveError,
+} from './saving';
 import { app } from './state.svelte';
-import { openProjectStore, useStore, type ProjectStore } from './stores/store';
+import { currentStore, openProjectStore, useStore, type LoadedProject, type ProjectStore } from './stores/store';
 import { todayStamp } from './text';
 import { childrenIn, draftWordsIn, nodeIn } from './tree';
 import { countWords } from './words';
@@ -15,9 +25,13 @@ import { countWords } from './words';
 /** The message of a failed load, followed by the failure's own. */
 export const LOAD_FAILED = 'Could not open your project. ';
 
+/** The message of a whole project that could not be written, the one on disk being left alone. */
+export const NOT_REPLACED = 'Could not write that project to disk; the previous one is kept as it was.';
+
 /**
  * The start-up: opens the store, loads the project (or puts the sample on show, unsaved, with the
- * start dialog open) and sets `ready`. `open` is the store opener, replaceable in tests.
+ * start dialog open) and sets `ready`. Records that could not be read as they stood are named in
+ * `notice`. `open` is the store opener, replaceable in tests.
  */
 export async function initProject(open: () => Promise<ProjectStore> = openProjectStore): Promise<void> {
   // Marks for the benchmarks: how long opening the project takes in a real page.
@@ -25,7 +39,7 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
   const store = await open();
   useStore(store);
   app.backend = store.kind;
-  let project: Project | null = null;
+  let project: LoadedProject | null = null;
   try {
     project = await store.loadProject();
   } catch (error) {
@@ -34,6 +48,10 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
   if (project && isRecord(project.meta) && isRecord(project.meta.nodes)) {
     installProject(project.meta, project.contents, project.snaps);
     app.hasProject = true;
+    const kept = project.kept ?? [];
+    if (kept.length > 0) app.notice = keptMessage(kept, project.meta);
+    // The mended meta replaces the damaged one soon, which moves that one aside.
+    if (kept.some((k) => k.record === 'meta')) scheduleMetaSave();
   } else {
     const sample = sampleProject();
     installProject(sample.meta, sample.contents, {});
@@ -44,12 +62,24 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
   performance.mark('larkpage:ready');
 }
 
+/** A project ready to be put into `app`, prepared on plain records. */
+interface Prepared {
+  meta: ProjectMeta;
+  texts: Dict<string>;
+  lists: Dict<SnapshotEntry[]>;
+  selected: NodeId | null;
+}
+
 /**
  * Puts a project into `app`: completes the meta, recounts every node's words, starts today's
  * session when needed and restores the selection. Touches neither `hasProject`, `welcomeOpen` nor
  * the save bookkeeping, and writes nothing. The records are taken over, not copied.
  */
 export function installProject(meta: ProjectMeta, contents?: unknown, snaps?: unknown): void {
+  putProject(prepareProject(meta, contents, snaps));
+}
+
+function prepareProject(meta: ProjectMeta, contents?: unknown, snaps?: unknown): Prepared {
   // Everything is done on the plain records first; they become observable when put into `app`.
   completeMeta(meta);
   const texts = cleanContents(contents);
@@ -59,12 +89,15 @@ export function installProject(meta: ProjectMeta, contents?: unknown, snaps?: un
     meta.nodes[id].words = countWords(html);
   }
   ensureSession(meta);
-  const selected = initialSelection(meta);
-  adoptNodes(meta.nodes);
-  app.meta = meta;
-  app.contents = texts;
-  app.snaps = lists;
-  app.selected = selected;
+  return { meta, texts, lists, selected: initialSelection(meta) };
+}
+
+function putProject(p: Prepared): void {
+  adoptNodes(p.meta.nodes);
+  app.meta = p.meta;
+  app.contents = p.texts;
+  app.snaps = p.lists;
+  app.selected = p.selected;
   app.renaming = null;
 }
 
@@ -116,26 +149,64 @@ export interface ProjectRecords {
 
 /**
  * Makes records (or, without them, the project on show) the user's own project and writes it
- * whole: waiting writes are dropped, the files of nodes it no longer has are removed, the start
- * dialog closes. Completes once written; write failures show in the save status.
+ * whole; the start dialog closes. Records are written before they replace anything: every text
+ * and snapshot list, then the meta, then the removal of files of nodes they lack. Until all of it
+ * could be written the project in memory and on disk stays as it was, and the replacement fails
+ * with NOT_REPLACED; a later failure shows in the save status.
  */
 export async function replaceProject(records?: ProjectRecords): Promise<void> {
-  let removed: NodeId[] = [];
-  if (records) {
-    removed = currentIds();
-    cancelScheduledSaves();
-    installProject(records.meta, records.contents, records.snaps);
+  if (!records) {
+    app.hasProject = true;
+    app.welcomeOpen = false;
+    await saveAll([]);
+    await saveAllSnaps();
+    return;
   }
-  app.hasProject = true;
-  app.welcomeOpen = false;
-  await saveAll(removed);
-  await saveAllSnaps();
+  const next = prepareProject(records.meta, records.contents, records.snaps);
+  const install = () => {
+    // Writes still waiting belong to the project being replaced.
+    cancelScheduledSaves();
+    putProject(next);
+    app.hasProject = true;
+    app.welcomeOpen = false;
+  };
+  const store = currentStore();
+  if (!store) return install();
+  const removed = currentIds().filter((id) => !hasEntry(next.meta.nodes, id));
+  const stored = { meta: storedMeta(next), contents: next.texts, snaps: cloneJson(next.lists) };
+  let installed = false;
+  try {
+    await store.replaceAll(stored, removed, () => {
+      install();
+      installed = true;
+      markSaving();
+    });
+  } catch (error) {
+    if (!installed) throw new Error(NOT_REPLACED);
+    setSaveError(error);
+    return;
+  }
+  markSavedIfIdle();
 }
 
-/** Replaces the project by one built from a template and writes it whole; stale files are removed. */
+/** The meta of a prepared project as it is written: a self-contained copy with the selection. */
+function storedMeta(p: Prepared): ProjectMeta {
+  const copy = cloneJson(p.meta);
+  copy.ui = { selected: p.selected };
+  return copy;
+}
+
+/**
+ * Replaces the project by one built from a template and writes it whole; stale files are removed.
+ * When it cannot be written the project on show stays and the save status says so.
+ */
 export async function startNewProject(project: Project): Promise<void> {
-  app.view = 'write';
-  await replaceProject({ meta: project.meta, contents: project.contents, snaps: {} });
+  try {
+    await replaceProject({ meta: project.meta, contents: project.contents, snaps: {} });
+    app.view = 'write';
+  } catch (error) {
+    setSaveError(error);
+  }
 }
 
 /** Makes the sample on show the user's project, with its edits and snapshots, and writes it whole. */

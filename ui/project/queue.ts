@@ -19,3 +19,25 @@ export class WriteQueues {
     return run;
   }
 }
+
+/**
+ * Runs op for every item with at most width in flight; after the first failure no new one starts,
+ * and the result fails with that failure once those in flight have settled.
+ */
+export async function inLanes<T>(items: readonly T[], width: number, op: (item: T) => Promise<void>): Promise<void> {
+  let next = 0;
+  let failed = false;
+  const lane = async () => {
+    while (!failed && next < items.length) {
+      try {
+        await op(items[next++]);
+      } catch (error) {
+        failed = true;
+        throw error;
+      }
+    }
+  };
+  const results = await Promise.allSettled(Array.from({ length: Math.min(width, items.length) }, lane));
+  const failure = results.find((r) => r.status === 'rejected');
+  if (failure) throw (failure as PromiseRejectedResult).reason;
+}

@@ -50,6 +50,7 @@ describe('start-up', () => {
       saveContent: async () => {},
       deleteContent: async () => {},
       saveSnaps: async () => {},
+      replaceAll: async () => {},
     }));
     expect(app.save).toEqual({ state: 'error', error: 'Could not open your project. denied' });
     expect([app.hasProject, app.welcomeOpen, app.ready]).toEqual([false, true, true]);

@@ -6,6 +6,7 @@ import { cloneJson, entry } from './dict';
 import { messageField } from './failures';
 import { showToast } from './messages';
 import { plainMeta } from './node-copies';
+import { inLanes } from './queue';
 import type { NodeId, ProjectMeta } from './records';
 import { app } from './state.svelte';
 import { currentStore, type ProjectStore } from './stores/store';
@@ -57,11 +58,13 @@ export function setSaveError(error: unknown): void {
   app.save = { state: 'error', error: messageField(error) || SAVE_FAILED };
 }
 
-function setSaving(): void {
+/** Shows the save status as saving. */
+export function markSaving(): void {
   if (app.save.state !== 'saving') app.save = { state: 'saving', error: '' };
 }
 
-function setSavedIfIdle(): void {
+/** Shows the save status as saved when no write is pending. */
+export function markSavedIfIdle(): void {
   if (pending.size === 0) app.save = { state: 'saved', error: '' };
 }
 
@@ -77,13 +80,13 @@ export function scheduleSave(key: string, write: () => Promise<void>, delay: num
   if (old !== undefined) clearTimeout(old);
   pending.add(key);
   // An error stays on show until a write succeeds; typing on does not hide it.
-  if (app.save.state === 'saved') setSaving();
+  if (app.save.state === 'saved') markSaving();
   const timer = setTimeout(() => {
     timers.delete(key);
     const settle = (error?: unknown, failed = false) => {
       if (!timers.has(key)) pending.delete(key);
       if (failed) setSaveError(error);
-      else setSavedIfIdle();
+      else markSavedIfIdle();
     };
     let running: Promise<void>;
     try {
@@ -139,7 +142,7 @@ export function metaForStorage(): ProjectMeta {
 export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void> {
   const s = currentStore();
   if (!s) return;
-  setSaving();
+  markSaving();
   try {
     const nodes = app.meta?.nodes ?? {};
     for (const id of removedIds) if (entry(nodes, id) === undefined) await s.deleteContent(id);
@@ -149,25 +152,11 @@ export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void>
     setSaveError(error);
     return;
   }
-  setSavedIfIdle();
+  markSavedIfIdle();
 }
 
-async function writeTexts(s: ProjectStore, ids: readonly NodeId[]): Promise<void> {
-  let next = 0;
-  let failed = false;
-  const lane = async () => {
-    while (!failed && next < ids.length) {
-      const id = ids[next++];
-      try {
-        await s.saveContent(id, entry(app.contents, id) ?? '');
-      } catch (error) {
-        failed = true;
-        throw error;
-      }
-    }
-  };
-  const lanes = Array.from({ length: Math.min(SAVE_ALL_WINDOW, ids.length) }, lane);
-  await Promise.all(lanes);
+function writeTexts(s: ProjectStore, ids: readonly NodeId[]): Promise<void> {
+  return inLanes(ids, SAVE_ALL_WINDOW, (id) => s.saveContent(id, entry(app.contents, id) ?? ''));
 }
 
 /** "Save now": cancels waiting writes and writes everything; the sample only shows why it is not saved. */

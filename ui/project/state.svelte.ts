@@ -38,6 +38,8 @@ export interface AppState {
   save: SaveStatus;
   /** The one-line message; set through `showToast`, which also clears it. */
   toast: string;
+  /** A notice that stays until the writer dismisses it (records that could not be read), or "". */
+  notice: string;
   view: ViewMode;
   binderOpen: boolean;
   inspectorOpen: boolean;
@@ -65,6 +67,7 @@ export function initialState(): AppState {
     backend: 'local',
     save: { state: 'saved', error: '' },
     toast: '',
+    notice: '',
     view: 'write',
     binderOpen: true,
     inspectorOpen: true,
@@ -93,6 +96,7 @@ class AppStore implements AppState {
   backend = $state<StoreKind>('local');
   save = $state<SaveStatus>({ state: 'saved', error: '' });
   toast = $state('');
+  notice = $state('');
   view = $state<ViewMode>('write');
   binderOpen = $state(true);
   inspectorOpen = $state(true);

@@ -181,3 +181,57 @@ describe('an unreadable project.json', () => {
     expect([...fs.files.keys()].some((p) => p.includes('unreadable'))).toBe(false);
   });
 });
+
+describe('a text or snapshot file that cannot be read', () => {
+  const kept = (path: string) => path + '.unreadable-1234';
+
+  test.each([
+    ['a text cut short', doc('a1'), '{"html":"<p>Alpha or'],
+    ['a text in plain words', doc('a1'), 'Alpha or omega'],
+    ['a text whose html is a number', doc('a1'), '{"html":5}'],
+    ['a text whose html is null', doc('a1'), '{"html":null}'],
+    ['a text that is a list', doc('a1'), '["<p>x</p>"]'],
+    ['a snapshot list cut short', snap('a1'), '{"list":[{"at":1,"title":"","html":"<p>ol'],
+    ['a snapshot list that is a string', snap('a1'), '{"list":"<p>x</p>"}'],
+    ['a snapshot list with a broken entry', snap('a1'), '{"list":[{"at":1,"title":"","html":"kept"},{"at":2}]}'],
+  ])('%s is moved aside at load, named, and never written over', async (_, path, text) => {
+    fs.files.set(META, metaWith(['a1']));
+    fs.files.set(path, text);
+    const project = await store.loadProject();
+    expect(project?.kept).toEqual([{ record: path === doc('a1') ? 'text' : 'snaps', id: 'a1', keptAs: kept(path) }]);
+    expect([fs.files.get(kept(path)), fs.files.has(path)]).toEqual([text, false]);
+    expect(project?.contents).toEqual({});
+    // Well-formed snapshots of a damaged list still show.
+    expect(project?.snaps).toEqual(text.includes('"kept"') ? { a1: [{ at: 1, title: '', html: 'kept' }] } : {});
+    await store.saveContent('a1', '<p>new</p>');
+    await store.saveSnaps('a1', []);
+    await store.deleteContent('a1');
+    expect(fs.files.get(kept(path))).toBe(text);
+  });
+
+  test('readable, empty and missing files are not kept aside', async () => {
+    fs.files.set(META, metaWith(['a1', 'b2', 'c3']));
+    fs.files.set(doc('a1'), '{}');
+    fs.files.set(snap('a1'), '{"list":[]}');
+    fs.files.set(doc('b2'), '{"html":"<p>B</p>","extra":1}');
+    fs.files.set(snap('b2'), '{}');
+    const project = await store.loadProject();
+    expect([project?.kept, project?.contents, project?.snaps]).toEqual([undefined, { a1: '', b2: '<p>B</p>' }, {}]);
+    expect([...fs.files.keys()].some((p) => p.includes('unreadable'))).toBe(false);
+  });
+
+  test('a file there that the host cannot read counts, and one that cannot be moved at load is moved before the first write', async () => {
+    fs.files.set(META, metaWith(['a1']));
+    fs.files.set(doc('a1'), '{"html":"<p>locked</p>"}');
+    let locked = true;
+    fs.fail = (c) => (locked && (c.op === 'read' || c.op === 'rename') && c.path === doc('a1') ? 'permission denied' : undefined);
+    expect((await store.loadProject())?.kept).toEqual([{ record: 'text', id: 'a1', keptAs: kept(doc('a1')) }]);
+    expect(fs.files.get(doc('a1'))).toBe('{"html":"<p>locked</p>"}');
+    // While it cannot be moved, nothing is written over it either.
+    await expect(store.saveContent('a1', '<p>typed</p>')).rejects.toBe('permission denied');
+    expect(fs.files.get(doc('a1'))).toBe('{"html":"<p>locked</p>"}');
+    locked = false;
+    await store.saveContent('a1', '<p>typed</p>');
+    expect([fs.files.get(kept(doc('a1'))), fs.files.get(doc('a1'))]).toEqual(['{"html":"<p>locked</p>"}', '{"html":"<p>typed</p>"}']);
+  });
+});

@@ -1,9 +1,10 @@
 /** The project as JSON files in the project folder, through the host's file service. */
-import { define, isRecord, type Dict } from '../dict';
-import { DOCS_DIR, META_PATH, SNAPS_DIR, docPath, snapPath, unreadableName } from '../paths';
-import { WriteQueues } from '../queue';
+import { completeMeta, isSnapshotEntry } from '../complete';
+import { define, entry, isRecord, type Dict } from '../dict';
+import { DOCS_DIR, META_PATH, PROJECT_DIR, SNAPS_DIR, docPath, snapPath, unreadableName } from '../paths';
+import { inLanes, WriteQueues } from '../queue';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
-import type { ProjectStore } from './store';
+import type { KeptRecord, LoadedProject, ProjectStore } from './store';
 
 /** The host's file operations the store uses (the shape of ui/host/fs.ts). */
 export type HostFs = Pick<
@@ -23,49 +24,74 @@ export async function openDiskStore(fs: HostFs, now: () => number = Date.now): P
   return new DiskProjectStore(fs, now);
 }
 
+/** How many staged files of a whole-project write are in flight at once. */
+const STAGE_WINDOW = 16;
+
+/** What reading a file found: nothing there, a file that cannot be read as JSON, or its value. */
+type FileRead = { found: 'none' } | { found: 'unreadable' } | { found: 'json'; value: unknown };
+
+/** A record's field, or fallback when the record lacks it (a field holding null is not lacking). */
+function field(record: Dict<unknown>, key: string, fallback: unknown): unknown {
+  return Object.hasOwn(record, key) ? record[key] : fallback;
+}
+
 /** Files under projects/main: compact JSON, each write to `.tmp` renamed over the file. */
 export class DiskProjectStore implements ProjectStore {
   readonly kind = 'disk';
   readonly #fs: HostFs;
   readonly #now: () => number;
   readonly #queues = new WriteQueues();
-  // Until project.json has been read as a project, whatever stands there is kept aside (as
-  // project.json.unreadable-<ms>) before the first write over it, so a damaged meta is never lost.
-  #metaUnverified = true;
+  // Files that could not be read, each with where it goes (null: named when it is moved). Such a
+  // file is moved there before anything is written over it or removes it, so the writer's bytes
+  // are never lost. project.json counts as one until it has been read as a sound project.
+  readonly #unread = new Map<string, string | null>([[META_PATH, null]]);
+  #batches = 0;
 
   constructor(fs: HostFs, now: () => number = Date.now) {
     this.#fs = fs;
     this.#now = now;
   }
 
-  async loadProject(): Promise<Project | null> {
-    const meta = await this.#read(META_PATH);
+  async loadProject(): Promise<LoadedProject | null> {
+    const read = await this.#read(META_PATH);
+    const meta = read.found === 'json' ? read.value : null;
     if (!isRecord(meta) || !isRecord(meta.nodes)) return null;
-    this.#metaUnverified = false;
+    const kept: KeptRecord[] = [];
+    // A meta that had to be mended is kept as it was read; the mended one is written over it later.
+    if (completeMeta(meta as unknown as ProjectMeta)) kept.push({ record: 'meta', id: null, keptAs: this.#keepLater(META_PATH) });
+    else this.#unread.delete(META_PATH);
     const ids = Object.keys(meta.nodes);
     const records = await Promise.all(ids.map((id) => Promise.all([this.#read(docPath(id)), this.#read(snapPath(id))])));
     const contents: Dict<string> = {};
     const snaps: Dict<SnapshotEntry[]> = {};
     ids.forEach((id, k) => {
       const [doc, list] = records[k];
-      if (isRecord(doc)) define(contents, id, typeof doc.html === 'string' ? doc.html : '');
-      if (isRecord(list) && Array.isArray(list.list) && list.list.length > 0) define(snaps, id, list.list as SnapshotEntry[]);
+      const html = doc.found === 'json' && isRecord(doc.value) ? field(doc.value, 'html', '') : null;
+      if (typeof html === 'string') define(contents, id, html);
+      else if (doc.found !== 'none') kept.push({ record: 'text', id, keptAs: this.#keepLater(docPath(id)) });
+      const entries = list.found === 'json' && isRecord(list.value) ? field(list.value, 'list', []) : null;
+      if (Array.isArray(entries) && entries.every(isSnapshotEntry)) {
+        if (entries.length > 0) define(snaps, id, entries);
+      } else if (list.found !== 'none') {
+        // The well-formed entries of a damaged list still show; the file keeps them all.
+        if (Array.isArray(entries) && entries.some(isSnapshotEntry)) define(snaps, id, entries.filter(isSnapshotEntry));
+        kept.push({ record: 'snaps', id, keptAs: this.#keepLater(snapPath(id)) });
+      }
     });
-    return { meta: meta as unknown as ProjectMeta, contents, snaps };
+    // Texts and lists are moved aside at once, so the name the writer is told is true at once; one
+    // that cannot be moved now is moved before the first write to its path.
+    await Promise.all(
+      [...this.#unread.keys()]
+        .filter((path) => path !== META_PATH)
+        .map((path) => this.#queues.enqueue(path, () => this.#keepAside(path)).catch(() => undefined)),
+    );
+    const project: LoadedProject = { meta: meta as unknown as ProjectMeta, contents, snaps };
+    if (kept.length > 0) project.kept = kept;
+    return project;
   }
 
   saveMeta(meta: ProjectMeta): Promise<void> {
-    return this.#queues.enqueue(META_PATH, async () => {
-      const tmp = META_PATH + '.tmp';
-      await this.#fs.writeTextFile(tmp, JSON.stringify(meta), BASE);
-      if (this.#metaUnverified) {
-        if (await this.#fs.exists(META_PATH, BASE)) {
-          await this.#fs.rename(META_PATH, unreadableName(META_PATH, this.#now()), RENAME);
-        }
-        this.#metaUnverified = false;
-      }
-      await this.#fs.rename(tmp, META_PATH, RENAME);
-    });
+    return this.#queues.enqueue(META_PATH, () => this.#write(META_PATH, meta));
   }
 
   saveContent(id: NodeId, html: string): Promise<void> {
@@ -84,24 +110,75 @@ export class DiskProjectStore implements ProjectStore {
     await Promise.all([this.#queues.enqueue(doc, () => this.#remove(doc)), this.#queues.enqueue(snap, () => this.#remove(snap))]);
   }
 
-  // Unreadable, corrupt and missing files all read as null.
-  async #read(path: string): Promise<unknown> {
-    // A missing file fails the read like any unreadable one: both are absent, so one request
-    // per file is enough (loading sends two thousand of them at once).
+  async replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void> {
+    const records: [string, object][] = [];
+    for (const id of Object.keys(project.contents)) records.push([docPath(id), { html: entry(project.contents, id) }]);
+    for (const id of Object.keys(project.snaps)) records.push([snapPath(id), { list: entry(project.snaps, id) }]);
+    records.push([META_PATH, project.meta]);
+    // Staged under names of their own beside the project, which nothing reads and no other write uses.
+    const batch = ++this.#batches;
+    const staged = records.map(([path, record], k) => ({ path, record, tmp: `${PROJECT_DIR}/.replace-${batch}-${k}.tmp` }));
     try {
-      return JSON.parse(await this.#fs.readTextFile(path, BASE)) as unknown;
+      await inLanes(staged, STAGE_WINDOW, (s) => this.#fs.writeTextFile(s.tmp, JSON.stringify(s.record), BASE));
+    } catch (error) {
+      await Promise.all(staged.map((s) => this.#remove(s.tmp).catch(() => undefined)));
+      throw error;
+    }
+    committing();
+    // Each rename waits behind the writes already asked for on its path; the meta goes last of them.
+    const move = (s: (typeof staged)[number]) => this.#queues.enqueue(s.path, () => this.#moveInto(s.tmp, s.path));
+    const meta = staged.pop() as (typeof staged)[number];
+    await inLanes(staged, STAGE_WINDOW, move);
+    await move(meta);
+    for (const id of removedIds) await this.deleteContent(id);
+  }
+
+  /** Marks a file that could not be read; the name it will be kept under. */
+  #keepLater(path: string): string {
+    const name = unreadableName(path, this.#now());
+    this.#unread.set(path, name);
+    return name;
+  }
+
+  /** Moves a file that could not be read out of the way, if it is still one and still there. */
+  async #keepAside(path: string): Promise<void> {
+    if (!this.#unread.has(path)) return;
+    const name = this.#unread.get(path) ?? unreadableName(path, this.#now());
+    if (await this.#fs.exists(path, BASE)) await this.#fs.rename(path, name, RENAME);
+    this.#unread.delete(path);
+  }
+
+  async #read(path: string): Promise<FileRead> {
+    let text: string;
+    try {
+      text = await this.#fs.readTextFile(path, BASE);
     } catch {
-      return null;
+      // A missing file fails the read like one that cannot be opened; only then is it worth a
+      // second request to tell them apart (loading sends two thousand reads at once).
+      return (await this.#fs.exists(path, BASE).catch(() => false)) ? { found: 'unreadable' } : { found: 'none' };
+    }
+    try {
+      return { found: 'json', value: JSON.parse(text) as unknown };
+    } catch {
+      return { found: 'unreadable' };
     }
   }
 
   async #write(path: string, record: object): Promise<void> {
     const tmp = path + '.tmp';
     await this.#fs.writeTextFile(tmp, JSON.stringify(record), BASE);
+    await this.#moveInto(tmp, path);
+  }
+
+  /** Renames a written file over path, keeping an unread file there aside first. */
+  async #moveInto(tmp: string, path: string): Promise<void> {
+    await this.#keepAside(path);
     await this.#fs.rename(tmp, path, RENAME);
   }
 
   async #remove(path: string): Promise<void> {
+    // A file that could not be read is moved aside, never removed.
+    if (this.#unread.has(path)) return this.#keepAside(path);
     if (await this.#fs.exists(path, BASE)) await this.#fs.remove(path, BASE);
   }
 }

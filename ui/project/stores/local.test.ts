@@ -66,4 +66,27 @@ describe('LocalProjectStore', () => {
     await store.saveMeta(blankProject().meta);
     expect(storage.getItem('vazad:proj-main.unreadable-77')).toBe('{broken');
   });
+
+  test('a whole project that storage cannot hold leaves the stored one as it was', async () => {
+    const storage = new MemoryStorage();
+    const store = new LocalProjectStore(() => storage);
+    const old = blankProject('Old');
+    await store.saveMeta(old.meta);
+    await store.saveContent('a', '<p>old</p>');
+    const before = new Map(storage.map);
+    let room = 2;
+    const setItem = storage.setItem.bind(storage);
+    storage.setItem = (key, value) => {
+      if (value.includes('new') && room-- <= 0) throw new DOMException('quota', 'QuotaExceededError');
+      setItem(key, value);
+    };
+    const next = blankProject('new');
+    const contents = { a: '<p>new</p>', b: '<p>new</p>', c: '<p>new</p>' };
+    let committed = false;
+    await expect(store.replaceAll({ meta: next.meta, contents, snaps: {} }, [], () => (committed = true))).rejects.toThrow(STORAGE_FULL);
+    expect([storage.map, committed]).toEqual([before, false]);
+    room = Infinity;
+    await store.replaceAll({ meta: next.meta, contents, snaps: {} }, ['a-gone'], () => (committed = true));
+    expect([storage.getItem('vazad:proj-main/doc/c'), committed]).toEqual(['{"html":"<p>new</p>"}', true]);
+  });
 });

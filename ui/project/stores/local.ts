@@ -1,8 +1,9 @@
 /** The project in the web view's key-value storage, used when the project folder cannot be opened. */
-import { define, isRecord, type Dict } from '../dict';
+import { define, entry, isRecord, type Dict } from '../dict';
 import { META_KEY_LOCAL, docKey, snapKey, unreadableName } from '../paths';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
-import type { ProjectStore } from './store';
+import { completeMeta } from '../complete';
+import type { LoadedProject, ProjectStore } from './store';
 
 /** The part of the web view's Storage the store uses. */
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -15,8 +16,10 @@ export class LocalProjectStore implements ProjectStore {
   readonly kind = 'local';
   readonly #storage: () => KeyValueStorage;
   readonly #now: () => number;
-  // As in the disk store: a stored meta that could not be read is kept aside before it is replaced.
+  // As in the disk store: a stored meta that could not be read, or had to be mended, is kept aside
+  // before it is replaced (under this name; null: named when it is kept).
   #metaUnverified = true;
+  #metaKeptAs: string | null = null;
 
   /** storage is asked for at each use, since merely reaching it may throw when it is blocked. */
   constructor(storage: () => KeyValueStorage, now: () => number = Date.now) {
@@ -24,26 +27,30 @@ export class LocalProjectStore implements ProjectStore {
     this.#now = now;
   }
 
-  async loadProject(): Promise<Project | null> {
+  async loadProject(): Promise<LoadedProject | null> {
     const meta = this.#read(META_KEY_LOCAL);
     if (!isRecord(meta)) return null;
     const contents: Dict<string> = {};
     const snaps: Dict<SnapshotEntry[]> = {};
     if (!isRecord(meta.nodes)) return { meta: meta as unknown as ProjectMeta, contents, snaps };
-    this.#metaUnverified = false;
+    const mended = completeMeta(meta as unknown as ProjectMeta);
+    this.#metaUnverified = mended;
+    if (mended) this.#metaKeptAs = unreadableName(META_KEY_LOCAL, this.#now());
     for (const id of Object.keys(meta.nodes)) {
       const doc = this.#read(docKey(id));
       if (isRecord(doc)) define(contents, id, typeof doc.html === 'string' ? doc.html : '');
       const list = this.#read(snapKey(id));
       if (isRecord(list) && Array.isArray(list.list) && list.list.length > 0) define(snaps, id, list.list as SnapshotEntry[]);
     }
-    return { meta: meta as unknown as ProjectMeta, contents, snaps };
+    const project: LoadedProject = { meta: meta as unknown as ProjectMeta, contents, snaps };
+    if (this.#metaKeptAs !== null) project.kept = [{ record: 'meta', id: null, keptAs: this.#metaKeptAs }];
+    return project;
   }
 
   async saveMeta(meta: ProjectMeta): Promise<void> {
     if (this.#metaUnverified) {
       const old = this.#raw(META_KEY_LOCAL);
-      if (old !== null) this.#put(unreadableName(META_KEY_LOCAL, this.#now()), old);
+      if (old !== null) this.#put(this.#metaKeptAs ?? unreadableName(META_KEY_LOCAL, this.#now()), old);
       this.#metaUnverified = false;
     }
     this.#put(META_KEY_LOCAL, JSON.stringify(meta));
@@ -55,6 +62,32 @@ export class LocalProjectStore implements ProjectStore {
 
   async saveSnaps(id: NodeId, list: SnapshotEntry[]): Promise<void> {
     this.#put(snapKey(id), JSON.stringify({ list }));
+  }
+
+  async replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void> {
+    const puts: [string, string][] = [];
+    for (const id of Object.keys(project.contents)) puts.push([docKey(id), JSON.stringify({ html: entry(project.contents, id) })]);
+    for (const id of Object.keys(project.snaps)) puts.push([snapKey(id), JSON.stringify({ list: entry(project.snaps, id) })]);
+    // Every value as it stood, so that storage filling up half-way can be put back as it was.
+    const before = new Map<string, string | null>();
+    for (const [key] of puts) before.set(key, this.#raw(key));
+    before.set(META_KEY_LOCAL, this.#raw(META_KEY_LOCAL));
+    try {
+      for (const [key, text] of puts) this.#put(key, text);
+      await this.saveMeta(project.meta);
+    } catch (error) {
+      for (const [key, text] of [...before].reverse()) {
+        try {
+          if (text === null) this.#storage().removeItem(key);
+          else this.#storage().setItem(key, text);
+        } catch {
+          // Putting back an older value of the same key frees space; one that still fails stays new.
+        }
+      }
+      throw error;
+    }
+    committing();
+    for (const id of removedIds) await this.deleteContent(id);
   }
 
   async deleteContent(id: NodeId): Promise<void> {

@@ -7,11 +7,26 @@ import { LocalProjectStore, type KeyValueStorage } from './local';
 /** Where the project is kept: files in the project folder, or the web view's storage. */
 export type StoreKind = 'disk' | 'local';
 
+/** A record of the project that could not be read as it stood, and where its file is kept. */
+export interface KeptRecord {
+  /** The meta, a node's text or a node's snapshot list. */
+  record: 'meta' | 'text' | 'snaps';
+  /** The node, for a text or a snapshot list. */
+  id: NodeId | null;
+  /** Where the file as it was read is kept, relative to the application-data folder. */
+  keptAs: string;
+}
+
+/** A loaded project, and the records that could not be read as they stood (kept aside). */
+export interface LoadedProject extends Project {
+  kept?: KeptRecord[];
+}
+
 /** Reads the whole project once and writes single records as they change. */
 export interface ProjectStore {
   readonly kind: StoreKind;
   /** The whole project, or null when there is none (missing, unreadable or without nodes). */
-  loadProject(): Promise<Project | null>;
+  loadProject(): Promise<LoadedProject | null>;
   /** Stores the meta; the caller hands over a self-contained copy. */
   saveMeta(meta: ProjectMeta): Promise<void>;
   /** Stores a node's text. */
@@ -20,6 +35,13 @@ export interface ProjectStore {
   deleteContent(id: NodeId): Promise<void>;
   /** Stores a node's snapshot list (an empty list as an empty list). */
   saveSnaps(id: NodeId, list: SnapshotEntry[]): Promise<void>;
+  /**
+   * Stores a whole project in place of the stored one: every text and snapshot list first, the
+   * meta next, the records of removedIds last. Nothing stored is changed until everything new
+   * could be written in full; then `committing` runs, and only then is the old project replaced.
+   * Fails (without running `committing`) when the new records cannot be written.
+   */
+  replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void>;
 }
 
 /** The diagnostic line logged when the project folder cannot be used. */
