@@ -1,5 +1,5 @@
 /** Helpers shared by the shell's browser tests: a fresh host and page, small seeded projects, files on disk. */
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
 import { newNode, type BinderNode, type NodeType, type Project } from '../../ui/project/records';
@@ -104,6 +104,8 @@ export interface Seed {
   texts?: Record<string, string>;
   /** Snapshot lists by id, written as snaps/<id>.json. */
   snaps?: Record<string, { at: number; title: string; html: string }[]>;
+  /** Files written as they are, by path below the project folder (damaged ones, say). */
+  files?: Record<string, string>;
 }
 
 /** A node as stored, with every default and the given fields (the title is the id unless given). */
@@ -134,6 +136,7 @@ export function writeSeed(host: TestHost, seed: Seed): void {
   };
   // A seed may leave out what the loader fills in (labels, targets, …), so its meta is not a full one.
   writeProject(host.data, { meta, contents: seed.texts ?? {}, snaps: seed.snaps ?? {} } as unknown as Project);
+  for (const [path, text] of Object.entries(seed.files ?? {})) writeFileSync(join(projectDir(host), path), text);
 }
 
 /** Waits until the stored meta satisfies check (the model writes 700 ms after a change). */
