@@ -241,4 +241,11 @@ describe('opening a backup', () => {
     expect([exportBackup(), app.save.state]).toEqual([before, 'saved']);
     expect(fs.files).toEqual(files);
   });
+
+  test('a move failing once all is written keeps the new project in memory, to be written again, and says so', async () => {
+    const { fs } = await onDisk();
+    fs.fail = (c) => (c.op === 'rename' && c.path.includes('.replace-') && c.to === META ? 'failed to rename' : undefined);
+    await expect(importBackup(backup((d) => (d.meta.title = 'From the backup')))).rejects.toThrow('Could not save.');
+    expect([app.meta!.title, app.save]).toEqual(['From the backup', { state: 'error', error: 'Could not save.' }]);
+  });
 });

@@ -152,7 +152,8 @@ export interface ProjectRecords {
  * whole; the start dialog closes. Records are written before they replace anything: every text
  * and snapshot list, then the meta, then the removal of files of nodes they lack. Until all of it
  * could be written the project in memory and on disk stays as it was, and the replacement fails
- * with NOT_REPLACED; a later failure shows in the save status.
+ * with NOT_REPLACED; a later failure leaves the new project in memory, shows in the save status
+ * and fails the replacement with its message.
  */
 export async function replaceProject(records?: ProjectRecords): Promise<void> {
   if (!records) {
@@ -183,8 +184,9 @@ export async function replaceProject(records?: ProjectRecords): Promise<void> {
     });
   } catch (error) {
     if (!installed) throw new Error(NOT_REPLACED);
+    // Now in memory, it is written again by the next save; the caller still hears of the failure.
     setSaveError(error);
-    return;
+    throw new Error(app.save.error);
   }
   markSavedIfIdle();
 }
@@ -201,9 +203,9 @@ function storedMeta(p: Prepared): ProjectMeta {
  * When it cannot be written the project on show stays and the save status says so.
  */
 export async function startNewProject(project: Project): Promise<void> {
+  app.view = 'write';
   try {
     await replaceProject({ meta: project.meta, contents: project.contents, snaps: {} });
-    app.view = 'write';
   } catch (error) {
     setSaveError(error);
   }
