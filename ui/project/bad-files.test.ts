@@ -34,7 +34,11 @@ async function start(fs: FakeFs): Promise<void> {
 }
 
 /** The small tree on disk as a program would have written it, with the meta changed by damage. */
-function diskWith(damage: (meta: Record<string, any>, t: SmallTree) => void): { fs: FakeFs; t: SmallTree; metaText: string } {
+function diskWith(damage: (meta: Record<string, any>, t: SmallTree) => void): {
+  fs: FakeFs;
+  t: SmallTree;
+  metaText: string;
+} {
   const t = smallTree();
   const fs = new FakeFs();
   const meta = JSON.parse(JSON.stringify(t.project.meta));
@@ -82,7 +86,10 @@ describe('a damaged project.json that still holds a project', () => {
     ['no top', (m: any) => delete m.top],
     ['a top without the Research root', (m: any, t: SmallTree) => (m.top = [t.draft, t.trash])],
     ['a loop back to an ancestor', (m: any, t: SmallTree) => m.nodes[t.s1].children.push(t.draft)],
-    ['a loop that no list reaches', (m: any, t: SmallTree) => ((m.nodes[t.draft].children = [t.ch1]), (m.nodes[t.s3].children = [t.ch2]))],
+    [
+      'a loop that no list reaches',
+      (m: any, t: SmallTree) => ((m.nodes[t.draft].children = [t.ch1]), (m.nodes[t.s3].children = [t.ch2])),
+    ],
     ['a node in two lists', (m: any, t: SmallTree) => m.nodes[t.research].children.push(t.s2)],
     ['a node under another id', (m: any, t: SmallTree) => (m.nodes[t.s2].id = 'other')],
   ])('%s: every node is back in the tree, the file as read is kept, and the writer is told once', async (_, damage) => {
@@ -105,13 +112,16 @@ describe('a damaged project.json that still holds a project', () => {
 
   test.each([
     ['ids naming no node', (m: any, t: SmallTree) => m.nodes[t.ch1].children.push('ghost')],
-    ['missing labels, statuses, targets and node fields', (m: any, t: SmallTree) => {
-      delete m.labels;
-      delete m.statuses;
-      delete m.targets;
-      delete m.nodes[t.s1].synopsis;
-      delete m.nodes[t.s1].children;
-    }],
+    [
+      'missing labels, statuses, targets and node fields',
+      (m: any, t: SmallTree) => {
+        delete m.labels;
+        delete m.statuses;
+        delete m.targets;
+        delete m.nodes[t.s1].synopsis;
+        delete m.nodes[t.s1].children;
+      },
+    ],
   ])('%s: loads as it is, with nothing kept aside and nothing said', async (_, damage) => {
     const { fs } = diskWith(damage);
     await start(fs);
@@ -141,7 +151,10 @@ describe('an unreadable document at start', () => {
     expect(app.notice).toBe(`The text of “S1” could not be read, so it opens empty; its file is kept as ${keptAs}.`);
     setDocumentHtml(t.s1, '<p>B</p>');
     await vi.advanceTimersByTimeAsync(1000);
-    expect([fs.files.get(keptAs), fs.files.get(docFile(t.s1))]).toEqual(['{"html":"<p>Alpha or', '{"html":"<p>B</p>"}']);
+    expect([fs.files.get(keptAs), fs.files.get(docFile(t.s1))]).toEqual([
+      '{"html":"<p>Alpha or',
+      '{"html":"<p>B</p>"}',
+    ]);
   });
 
   test('a 5 MB document loads whole', async () => {
@@ -188,16 +201,37 @@ describe('opening a backup', () => {
 
   test.each([
     ['children naming missing nodes', (d: any) => d.meta.nodes[d.meta.draftId].children.push('ghost', 'ghost2')],
-    ['children forming a loop', (d: any) => d.meta.nodes[d.meta.nodes[d.meta.draftId].children[0]].children.push(d.meta.draftId)],
-    ['a 5 MB document', (d: any) => (d.contents[Object.keys(d.contents)[0]] = '<p>' + 'word '.repeat(1_000_000) + '</p>')],
-    ['hostile ids', (d: any) => {
-      const ids = ['a'.repeat(300), 'é'.repeat(300), '../../outside', '__proto__', 'constructor', '/etc/passwd', '', 'ROOT'];
-      for (const id of ids) {
-        Object.defineProperty(d.meta.nodes, id, { value: { id, type: 'text', title: id.slice(0, 9) }, enumerable: true });
-        Object.defineProperty(d.contents, id, { value: `<p>${id.length} chars</p>`, enumerable: true });
-        Object.defineProperty(d.snaps, id, { value: [{ at: 1, title: '', html: '<p>then</p>' }], enumerable: true });
-      }
-    }],
+    [
+      'children forming a loop',
+      (d: any) => d.meta.nodes[d.meta.nodes[d.meta.draftId].children[0]].children.push(d.meta.draftId),
+    ],
+    [
+      'a 5 MB document',
+      (d: any) => (d.contents[Object.keys(d.contents)[0]] = '<p>' + 'word '.repeat(1_000_000) + '</p>'),
+    ],
+    [
+      'hostile ids',
+      (d: any) => {
+        const ids = [
+          'a'.repeat(300),
+          'é'.repeat(300),
+          '../../outside',
+          '__proto__',
+          'constructor',
+          '/etc/passwd',
+          '',
+          'ROOT',
+        ];
+        for (const id of ids) {
+          Object.defineProperty(d.meta.nodes, id, {
+            value: { id, type: 'text', title: id.slice(0, 9) },
+            enumerable: true,
+          });
+          Object.defineProperty(d.contents, id, { value: `<p>${id.length} chars</p>`, enumerable: true });
+          Object.defineProperty(d.snaps, id, { value: [{ at: 1, title: '', html: '<p>then</p>' }], enumerable: true });
+        }
+      },
+    ],
   ])('%s: opens, every node has a place, and what is on disk loads back the same', async (_, change) => {
     const { fs } = await onDisk();
     await importBackup(backup(change));
@@ -213,7 +247,9 @@ describe('opening a backup', () => {
   test('writes every text and list first, the meta next, and removes the old files last', async () => {
     const { fs, t } = await onDisk();
     await importBackup(backup((d) => delete d.meta.nodes[t.r1]));
-    const steps = fs.calls.filter((c) => c.op === 'rename' || c.op === 'remove').map((c) => (c.op === 'remove' ? 'remove' : c.to === META ? 'meta' : 'file'));
+    const steps = fs.calls
+      .filter((c) => c.op === 'rename' || c.op === 'remove')
+      .map((c) => (c.op === 'remove' ? 'remove' : c.to === META ? 'meta' : 'file'));
     expect(steps.join(' ').replace(/(file )+/, 'files ')).toBe('files meta remove');
     expect(fs.files.has(docFile(t.r1))).toBe(false);
   });
@@ -235,7 +271,9 @@ describe('opening a backup', () => {
     fs.fail = (c) => {
       if (c.op !== 'write' || !c.path.includes('.replace-')) return undefined;
       const k = writes++;
-      return k === (failAt === -1 ? metaAt : failAt) ? 'failed to write bytes to file at path: x with error: No space left on device' : undefined;
+      return k === (failAt === -1 ? metaAt : failAt)
+        ? 'failed to write bytes to file at path: x with error: No space left on device'
+        : undefined;
     };
     await expect(importBackup(text)).rejects.toThrow(NOT_REPLACED);
     expect([exportBackup(), app.save.state]).toEqual([before, 'saved']);
@@ -244,7 +282,8 @@ describe('opening a backup', () => {
 
   test('a move failing once all is written keeps the new project in memory, to be written again, and says so', async () => {
     const { fs } = await onDisk();
-    fs.fail = (c) => (c.op === 'rename' && c.path.includes('.replace-') && c.to === META ? 'failed to rename' : undefined);
+    fs.fail = (c) =>
+      c.op === 'rename' && c.path.includes('.replace-') && c.to === META ? 'failed to rename' : undefined;
     await expect(importBackup(backup((d) => (d.meta.title = 'From the backup')))).rejects.toThrow('Could not save.');
     expect([app.meta!.title, app.save]).toEqual(['From the backup', { state: 'error', error: 'Could not save.' }]);
   });

@@ -12,13 +12,20 @@ export function keptMessage(kept: readonly KeptRecord[], meta: ProjectMeta): str
   const out: string[] = [];
   const mended = kept.find((k) => k.record === 'meta');
   if (mended) {
-    out.push(`Parts of the project’s file could not be read as they stood and were mended; the file as it was is kept as ${mended.keptAs}.`);
+    out.push(
+      `Parts of the project’s file could not be read as they stood and were mended; the file as it was is kept as ${mended.keptAs}.`,
+    );
   }
   const others = kept.filter((k) => k.record !== 'meta');
   if (others.length > NAMED_ONE_BY_ONE) {
     const named = [...new Set(others.map(title))];
-    const list = named.length > NAMED_ONE_BY_ONE ? `${named.slice(0, NAMED_ONE_BY_ONE).join(', ')} and ${named.length - NAMED_ONE_BY_ONE} more` : named.join(', ');
-    out.push(`The text or snapshots of ${list} could not be read, so they open empty; each file is kept where it was, its name followed by “.unreadable-” and the time.`);
+    const list =
+      named.length > NAMED_ONE_BY_ONE
+        ? `${named.slice(0, NAMED_ONE_BY_ONE).join(', ')} and ${named.length - NAMED_ONE_BY_ONE} more`
+        : named.join(', ');
+    out.push(
+      `The text or snapshots of ${list} could not be read, so they open empty; each file is kept where it was, its name followed by “.unreadable-” and the time.`,
+    );
   } else {
     for (const k of others) {
       out.push(
