@@ -1,9 +1,10 @@
 /** The project as JSON files in the project folder, through the host's file service. */
-import { completeMeta, isSnapshotEntry } from '../complete';
+import { completeMeta } from '../complete';
 import { define, entry, isRecord, type Dict } from '../dict';
 import { DOCS_DIR, META_PATH, PROJECT_DIR, SNAPS_DIR, docPath, snapPath, unreadableName } from '../paths';
 import { inLanes, WriteQueues } from '../queue';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
+import { recordSnaps, recordText } from './read-records';
 import type { KeptRecord, LoadedProject, ProjectStore } from './store';
 
 /** The host's file operations the store uses (the shape of ui/host/fs.ts). */
@@ -29,11 +30,6 @@ const STAGE_WINDOW = 16;
 
 /** What reading a file found: nothing there, a file that cannot be read as JSON, or its value. */
 type FileRead = { found: 'none' } | { found: 'unreadable' } | { found: 'json'; value: unknown };
-
-/** A record's field, or fallback when the record lacks it (a field holding null is not lacking). */
-function field(record: Dict<unknown>, key: string, fallback: unknown): unknown {
-  return Object.hasOwn(record, key) ? record[key] : fallback;
-}
 
 /** Files under projects/main: compact JSON, each write to `.tmp` renamed over the file. */
 export class DiskProjectStore implements ProjectStore {
@@ -66,17 +62,13 @@ export class DiskProjectStore implements ProjectStore {
     const snaps: Dict<SnapshotEntry[]> = {};
     ids.forEach((id, k) => {
       const [doc, list] = records[k];
-      const html = doc.found === 'json' && isRecord(doc.value) ? field(doc.value, 'html', '') : null;
-      if (typeof html === 'string') define(contents, id, html);
+      const html = doc.found === 'json' ? recordText(doc.value) : null;
+      if (html !== null) define(contents, id, html);
       else if (doc.found !== 'none') kept.push({ record: 'text', id, keptAs: this.#keepLater(docPath(id)) });
-      const entries = list.found === 'json' && isRecord(list.value) ? field(list.value, 'list', []) : null;
-      if (Array.isArray(entries) && entries.every(isSnapshotEntry)) {
-        if (entries.length > 0) define(snaps, id, entries);
-      } else if (list.found !== 'none') {
-        // The well-formed entries of a damaged list still show; the file keeps them all.
-        if (Array.isArray(entries) && entries.some(isSnapshotEntry)) define(snaps, id, entries.filter(isSnapshotEntry));
-        kept.push({ record: 'snaps', id, keptAs: this.#keepLater(snapPath(id)) });
-      }
+      if (list.found === 'none') return;
+      const read = list.found === 'json' ? recordSnaps(list.value) : { list: [], whole: false };
+      if (read.list.length > 0) define(snaps, id, read.list);
+      if (!read.whole) kept.push({ record: 'snaps', id, keptAs: this.#keepLater(snapPath(id)) });
     });
     // Texts and lists are moved aside at once, so the name the writer is told is true at once; one
     // that cannot be moved now is moved before the first write to its path.

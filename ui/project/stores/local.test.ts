@@ -89,4 +89,23 @@ describe('LocalProjectStore', () => {
     await store.replaceAll({ meta: next.meta, contents, snaps: {} }, ['a-gone'], () => (committed = true));
     expect([storage.getItem('vazad:proj-main/doc/c'), committed]).toEqual(['{"html":"<p>new</p>"}', true]);
   });
+
+  test('an unreadable text or snapshot list is copied aside at load and named; writes leave the copy alone', async () => {
+    const storage = new MemoryStorage();
+    storage.map.set('vazad:proj-main', '{"nodes":{"a":{"id":"a","type":"text"}},"top":["a"],"draftId":"a"}');
+    storage.map.set('vazad:proj-main/doc/a', '{"html":5}');
+    storage.map.set('vazad:proj-main/snap/a', '{"list":[{"at":1,"ti');
+    const store = new LocalProjectStore(() => storage, () => 77);
+    const project = await store.loadProject();
+    expect(project?.kept).toEqual([
+      { record: 'text', id: 'a', keptAs: 'vazad:proj-main/doc/a.unreadable-77' },
+      { record: 'snaps', id: 'a', keptAs: 'vazad:proj-main/snap/a.unreadable-77' },
+    ]);
+    await store.saveContent('a', '<p>new</p>');
+    await store.deleteContent('a');
+    expect([storage.getItem('vazad:proj-main/doc/a.unreadable-77'), storage.getItem('vazad:proj-main/snap/a.unreadable-77')]).toEqual([
+      '{"html":5}',
+      '{"list":[{"at":1,"ti',
+    ]);
+  });
 });

@@ -3,7 +3,8 @@ import { define, entry, isRecord, type Dict } from '../dict';
 import { META_KEY_LOCAL, docKey, snapKey, unreadableName } from '../paths';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
 import { completeMeta } from '../complete';
-import type { LoadedProject, ProjectStore } from './store';
+import { recordSnaps, recordText } from './read-records';
+import type { KeptRecord, LoadedProject, ProjectStore } from './store';
 
 /** The part of the web view's Storage the store uses. */
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -20,6 +21,8 @@ export class LocalProjectStore implements ProjectStore {
   // before it is replaced (under this name; null: named when it is kept).
   #metaUnverified = true;
   #metaKeptAs: string | null = null;
+  // Texts and lists that could not be read, with the key each is copied to before it is replaced.
+  readonly #unread = new Map<string, string>();
 
   /** storage is asked for at each use, since merely reaching it may throw when it is blocked. */
   constructor(storage: () => KeyValueStorage, now: () => number = Date.now) {
@@ -36,14 +39,21 @@ export class LocalProjectStore implements ProjectStore {
     const mended = completeMeta(meta as unknown as ProjectMeta);
     this.#metaUnverified = mended;
     if (mended) this.#metaKeptAs = unreadableName(META_KEY_LOCAL, this.#now());
+    const kept: KeptRecord[] = [];
+    if (this.#metaKeptAs !== null) kept.push({ record: 'meta', id: null, keptAs: this.#metaKeptAs });
     for (const id of Object.keys(meta.nodes)) {
-      const doc = this.#read(docKey(id));
-      if (isRecord(doc)) define(contents, id, typeof doc.html === 'string' ? doc.html : '');
-      const list = this.#read(snapKey(id));
-      if (isRecord(list) && Array.isArray(list.list) && list.list.length > 0) define(snaps, id, list.list as SnapshotEntry[]);
+      const doc = this.#readRaw(docKey(id));
+      const html = doc === undefined ? null : recordText(doc);
+      if (html !== null) define(contents, id, html);
+      else if (doc !== undefined) kept.push({ record: 'text', id, keptAs: this.#keepAside(docKey(id)) });
+      const list = this.#readRaw(snapKey(id));
+      if (list === undefined) continue;
+      const read = recordSnaps(list);
+      if (read.list.length > 0) define(snaps, id, read.list);
+      if (!read.whole) kept.push({ record: 'snaps', id, keptAs: this.#keepAside(snapKey(id)) });
     }
     const project: LoadedProject = { meta: meta as unknown as ProjectMeta, contents, snaps };
-    if (this.#metaKeptAs !== null) project.kept = [{ record: 'meta', id: null, keptAs: this.#metaKeptAs }];
+    if (kept.length > 0) project.kept = kept;
     return project;
   }
 
@@ -57,11 +67,11 @@ export class LocalProjectStore implements ProjectStore {
   }
 
   async saveContent(id: NodeId, html: string): Promise<void> {
-    this.#put(docKey(id), JSON.stringify({ html }));
+    this.#putOver(docKey(id), JSON.stringify({ html }));
   }
 
   async saveSnaps(id: NodeId, list: SnapshotEntry[]): Promise<void> {
-    this.#put(snapKey(id), JSON.stringify({ list }));
+    this.#putOver(snapKey(id), JSON.stringify({ list }));
   }
 
   async replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void> {
@@ -73,7 +83,7 @@ export class LocalProjectStore implements ProjectStore {
     for (const [key] of puts) before.set(key, this.#raw(key));
     before.set(META_KEY_LOCAL, this.#raw(META_KEY_LOCAL));
     try {
-      for (const [key, text] of puts) this.#put(key, text);
+      for (const [key, text] of puts) this.#putOver(key, text);
       await this.saveMeta(project.meta);
     } catch (error) {
       for (const [key, text] of [...before].reverse()) {
@@ -93,10 +103,48 @@ export class LocalProjectStore implements ProjectStore {
   async deleteContent(id: NodeId): Promise<void> {
     for (const key of [docKey(id), snapKey(id)]) {
       try {
+        this.#copyAside(key);
         this.#storage().removeItem(key);
       } catch {
         // A record that cannot be removed is left behind; it is never read without its node.
       }
+    }
+  }
+
+  /** Copies an unreadable value to where it is kept; one that cannot be copied now is copied before it is replaced. */
+  #keepAside(key: string): string {
+    const name = unreadableName(key, this.#now());
+    this.#unread.set(key, name);
+    try {
+      this.#copyAside(key);
+    } catch {
+      // Kept in #unread: the next write of the key copies it first or fails.
+    }
+    return name;
+  }
+
+  #copyAside(key: string): void {
+    const name = this.#unread.get(key);
+    if (name === undefined) return;
+    const old = this.#raw(key);
+    if (old !== null) this.#put(name, old);
+    this.#unread.delete(key);
+  }
+
+  /** Writes a record over whatever stood there, an unreadable value being copied aside first. */
+  #putOver(key: string, text: string): void {
+    this.#copyAside(key);
+    this.#put(key, text);
+  }
+
+  /** The parsed value under key; undefined when there is none, null when it is not JSON. */
+  #readRaw(key: string): unknown {
+    const text = this.#raw(key);
+    if (text === null) return undefined;
+    try {
+      return JSON.parse(text) as unknown;
+    } catch {
+      return null;
     }
   }
 
