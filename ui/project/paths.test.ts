@@ -1,6 +1,6 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, test } from 'vitest';
-import { docKey, docPath, encodeId, fileStem, LONGEST_WHOLE_NAME, snapPath } from './paths';
+import { docKey, docPath, encodeId, fileStem, LONGEST_WHOLE_NAME, snapPath, unreadableName } from './paths';
 import { sha256Hex } from './sha256';
 
 describe('encodeId', () => {
@@ -58,6 +58,13 @@ describe('file names of long ids', () => {
   test('names that a file could have been written under stay whole, so stored projects keep loading', () => {
     for (const id of ['a'.repeat(LONGEST_WHOLE_NAME), '%'.repeat(82), 'a1b2c3d4e5']) expect(stem(id)).toBe(encodeId(id));
     expect(bytes(stem('a'.repeat(LONGEST_WHOLE_NAME)) + '.json.tmp')).toBe(255);
+  });
+
+  test('a kept file of a whole name too long for its suffix gets a short one beside it', () => {
+    const path = docPath('a'.repeat(LONGEST_WHOLE_NAME));
+    const kept = unreadableName(path, 1_766_000_000_000);
+    expect(kept).toMatch(/^projects\/main\/docs\/a{120}~[0-9a-f]{64}\.unreadable-1766000000000$/);
+    expect(unreadableName('projects/main/project.json', 5)).toBe('projects/main/project.json.unreadable-5');
   });
 
   test('long ids that share their start, or differ only where UTF-8 cannot tell, still get distinct names', () => {

@@ -89,7 +89,15 @@ export function snapKey(id: NodeId): string {
   return `${META_KEY_LOCAL}/snap/${encodeId(id)}`;
 }
 
-/** Where a file that could not be read is kept before the first write over it. */
+/**
+ * Where a file that could not be read is kept before the first write over it: its name followed by
+ * ".unreadable-" and the time, or, where that would pass the 255 bytes of a file name, a short
+ * stable stand-in for its name (as `fileStem` makes one) followed by the same.
+ */
 export function unreadableName(base: string, now: number): string {
-  return `${base}.unreadable-${now}`;
+  const suffix = `.unreadable-${now}`;
+  const slash = base.lastIndexOf('/');
+  const name = base.slice(slash + 1);
+  if (utf8.encode(name + suffix).length <= 255) return base + suffix;
+  return `${base.slice(0, slash + 1)}${name.slice(0, KEPT_PREFIX)}~${sha256Hex(name)}${suffix}`;
 }
