@@ -49,6 +49,34 @@ const screens: [string, (page: Page) => Promise<void>, { width: number; height: 
     { width: 800, height: 800 },
   ],
   [
+    'the Cards view',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('tab', { name: 'Cards' }).click();
+      await page.getByRole('list', { name: /^Index cards for / }).waitFor();
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
+    'the Outline view',
+    async (page) => {
+      await keepSample(page);
+      await row(page, 'Manuscript').click();
+      await page.getByRole('tab', { name: 'Outline' }).click();
+      await page.getByRole('table', { name: /^Outline of / }).waitFor();
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
+    'the Inspector’s Project tab with a deadline',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('tab', { name: 'Project' }).click();
+      await page.locator('#t-deadline').fill('2030-01-01');
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
     'focus mode',
     async (page) => {
       await keepSample(page);
