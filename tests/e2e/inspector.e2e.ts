@@ -285,7 +285,7 @@ describe('Project tab', () => {
       expect(await page.getByRole('table').locator('.dot').count()).toBe(0);
       const meta = await storedMeta(s.host, (m) => !(m as unknown as { labels: { id: string }[] }).labels.some((l) => l.id === 'l3'));
       expect([fields(meta, 's1').label, fields(meta, 's2').label, fields(meta, 's1').modified, fields(meta, 'ch1').label]).toEqual([null, null, 1, 'l2']);
-      const labels = (meta as unknown as { labels: { name: string; color: string }[] }).labels;
+      const labels = (meta as unknown as { labels: { id: string; name: string; color: string }[] }).labels;
       expect(labels.slice(0, 3)).toEqual([
         { id: 'l1', name: 'Label', color: '#123abc' },
         { id: 'l2', name: 'Chapter', color: '#4f7cac' },

@@ -173,3 +173,41 @@ describe('looks', () => {
     ),
   );
 });
+
+describe('a long outline', () => {
+  const many: Seed = {
+    top: [
+      ['ms', 'draft', [['ch', 'folder', Array.from({ length: 300 }, (_, i): [string, string, [], Record<string, unknown>] => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]), { title: 'Long chapter' }]], { title: 'Manuscript' }],
+      ['rs', 'research', [], { title: 'Research' }],
+      ['tr', 'trash', [], { title: 'Trash' }],
+    ],
+    selected: 'ch',
+  };
+
+  test('rows are drawn as they are scrolled to, at their places; a focused row stays while scrolled away', () =>
+    withOutline(
+      async ({ page }) => {
+        expect(await table(page).getAttribute('aria-rowcount')).toBe('301');
+        const drawn = () => table(page).locator('[role="row"][data-id]').count();
+        expect(await drawn()).toBeLessThan(100);
+        const first = page.getByRole('textbox', { name: 'Synopsis for Scene 2', exact: true });
+        await first.click();
+        const scroller = page.getByRole('main').locator('.view');
+        await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight));
+        const last = line(page, 'd299');
+        await expect.poll(() => last.isVisible()).toBe(true);
+        expect(await last.getAttribute('aria-rowindex')).toBe('301');
+        // The last row ends where the table does: the space of the rows left out is right.
+        const ends = await page.evaluate(() => {
+          const rows = document.querySelector('[role="rowgroup"]')!;
+          return rows.getBoundingClientRect().bottom - rows.lastElementChild!.getBoundingClientRect().bottom;
+        });
+        expect(ends).toBeLessThan(2);
+        expect(await drawn()).toBeLessThan(100);
+        await page.keyboard.type('Still here');
+        await scroller.evaluate((el) => el.scrollTo(0, 0));
+        await expect.poll(() => first.inputValue()).toBe('Still here');
+      },
+      { seed: many },
+    ));
+});
