@@ -1,14 +1,13 @@
 // Opening projects in Chromium through the test host and in the real program, with real files on disk.
 import { afterAll, beforeAll, test } from 'vitest';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { build, launchBrowser, openApp, startHost, writeProject } from '../tests/e2e/harness';
+import { launchBrowser, openApp, startHost, writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
-import { keepSample, openBackup, writeBackup } from './large-project';
+import { keepSample, openBackup, runRealProgram, writeBackup } from './large-project';
 
 let browser: Browser;
 const dirs: string[] = [];
@@ -82,33 +81,8 @@ test('open the sample and the large project', async () => {
 });
 
 /** Opens the real program under Xvfb on the project in home's application-data folder; the time bench/load-bench.js wrote. */
-async function realOpen(home: string): Promise<{ open_to_ready_ms: number; title: string }> {
-  const result = join(home, 'data', 'com.cobaltreedhq.writer', 'bench', 'load.json');
-  rmSync(result, { force: true });
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_STATE_HOME: join(home, 'state'),
-    XDG_RUNTIME_DIR: join(home, 'run'),
-  };
-  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
-  const args = ['-a', '-s', '-screen 0 1600x1000x24', 'dbus-run-session', '--',
-    join(build, 'cmake', 'window_bench'), join(import.meta.dirname, 'load-bench.js')];
-  // Its own process group, so the server, the program and its web processes end together.
-  const child = spawn('xvfb-run', args, { env, detached: true, stdio: 'ignore' });
-  try {
-    for (let waited = 0; !existsSync(result) || readFileSync(result, 'utf8') === ''; waited += 50) {
-      if (waited > 60_000) throw new Error('the real program did not report the open project');
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    return JSON.parse(readFileSync(result, 'utf8'));
-  } finally {
-    process.kill(-child.pid!, 'SIGTERM');
-    await new Promise((r) => child.once('exit', r));
-  }
+function realOpen(home: string): Promise<{ open_to_ready_ms: number; title: string }> {
+  return runRealProgram(home, join(import.meta.dirname, 'load-bench.js'), 'load.json');
 }
 
 test('open the large project in the real program', async () => {

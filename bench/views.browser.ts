@@ -1,11 +1,12 @@
-// The Cards and Outline views and the Inspector in Chromium through the test host, on generated projects.
+// The Cards and Outline views and the Inspector on generated projects: in Chromium through the test host, and the Outline in the real program.
 import { afterAll, beforeAll, test } from 'vitest';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
-import { keepSample, openBackup, writeBackup } from './large-project';
+import { keepSample, openBackup, runRealProgram, writeBackup, writeProject } from './large-project';
 
 let browser: Browser;
 let host: TestHost;
@@ -108,3 +109,19 @@ test('Cards of a board of 300 and the Inspector beside it', async () => {
   for (let i = 0; i < 30; i++) keys.push(await timed(KEY));
   figure('keystroke in the Inspector’s synopsis, Cards of 300 open', median(keys), 8);
 }, 120_000);
+
+test('Outline of the Manuscript in the real program', async () => {
+  const home = mkdtempSync('/tmp/lp.');
+  try {
+    writeProject(join(home, 'data', 'com.cobaltreedhq.writer'), generateProject(1));
+    const { outline_ms, rows, key_ms } = await runRealProgram<{ outline_ms: number; rows: number; key_ms: number }>(
+      home,
+      join(import.meta.dirname, 'views-window.js'),
+      'views.json',
+    );
+    figure(`Outline of the Manuscript (${rows.toLocaleString('en-US')} rows) rendered, real program`, outline_ms, 300);
+    figure('keystroke in an outline synopsis, real program', key_ms, 16);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+}, 150_000);

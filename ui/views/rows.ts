@@ -37,9 +37,10 @@ function walk(meta: ProjectMeta, id: NodeId, deep: boolean): ViewItems {
   const read = nodeReader(meta.nodes);
   const top = read(id);
   if (!top) return { items: [], words: 0 };
-  const items: ViewItem[] = [];
+  // A row is listed before its children but knows its words only after them: its place is kept.
+  const items: (ViewItem | undefined)[] = [];
   const seen = new Set<NodeId>([id]);
-  // The words below a node, summing its subtree once whether or not its rows are listed.
+  /** Lists the rows below a list and gives the words below it, summing every subtree once. */
   const visit = (list: readonly NodeId[], depth: number): number => {
     let sum = 0;
     for (const child of list) {
@@ -47,12 +48,9 @@ function walk(meta: ProjectMeta, id: NodeId, deep: boolean): ViewItems {
       const node = read(child);
       if (!node) continue;
       seen.add(child);
-      const at = items.length;
-      const listed = deep || depth === 0;
-      if (listed) items.push(null as unknown as ViewItem);
-      const below = visit(node.children, depth + 1);
-      const words = node.words + below;
-      if (listed) {
+      const at = deep || depth === 0 ? items.push(undefined) - 1 : -1;
+      const words = node.words + visit(node.children, depth + 1);
+      if (at !== -1) {
         const container = node.type !== 'text' || node.children.length > 0;
         items[at] = { id: child, depth, kind: kindOf(node), container, words };
       }
@@ -61,7 +59,7 @@ function walk(meta: ProjectMeta, id: NodeId, deep: boolean): ViewItems {
     return sum;
   };
   const below = visit(top.children, 0);
-  return { items, words: top.words + below };
+  return { items: items as ViewItem[], words: top.words + below };
 }
 
 /** The cards of a board: its direct children in order. */
