@@ -25,7 +25,10 @@
   async function run() {
     await until(() => performance.getEntriesByName('larkpage:ready')[0] && row('Manuscript'));
     // The Binder draws only the rows in view: closing the roots brings the Trash row up.
-    for (const title of ['Manuscript', 'Research']) row(title).querySelector('button[aria-label="Collapse"]').click();
+    for (const title of ['Manuscript', 'Research']) {
+      (await until(() => row(title))).querySelector('button[aria-label="Collapse"]').click();
+      await wait(50);
+    }
     await until(() => row('Trash'));
     pick('Trash');
     document.querySelector('[role="tab"][data-view="outline"]').click();
@@ -59,11 +62,16 @@
       }
       keys.push((performance.now() - start) / 10);
     }
-    const text = JSON.stringify({ outline_ms: median(renders), rows, key_ms: median(keys) });
+    return { outline_ms: median(renders), rows, key_ms: median(keys) };
+  }
+
+  async function report(result) {
+    const text = JSON.stringify(result);
     await window.__larkpage.invoke('plugin:fs|mkdir', { path: 'bench', options: { ...o, recursive: true } });
     await window.__larkpage.invoke('plugin:fs|write_text_file', new TextEncoder().encode(text), {
       headers: { path: encodeURIComponent('bench/views.json'), options: JSON.stringify(o) },
     });
   }
-  document.addEventListener('DOMContentLoaded', () => void run());
+  // A failure is written too, so that the bench says what went wrong instead of waiting out its time.
+  document.addEventListener('DOMContentLoaded', () => run().then(report, (error) => report({ error: `${error} at ${error && error.stack}` })));
 })();

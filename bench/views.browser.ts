@@ -114,11 +114,12 @@ test('Outline of the Manuscript in the real program', async () => {
   const home = mkdtempSync('/tmp/lp.');
   try {
     writeProject(join(home, 'data', 'com.cobaltreedhq.writer'), generateProject(1));
-    const { outline_ms, rows, key_ms } = await runRealProgram<{ outline_ms: number; rows: number; key_ms: number }>(
+    const { outline_ms, rows, key_ms, error } = await runRealProgram<{ outline_ms: number; rows: number; key_ms: number; error?: string }>(
       home,
       join(import.meta.dirname, 'views-window.js'),
       'views.json',
     );
+    if (error) throw new Error(`in the real program: ${error}`);
     figure(`Outline of the Manuscript (${rows.toLocaleString('en-US')} rows) rendered, real program`, outline_ms, 300);
     figure('keystroke in an outline synopsis, real program', key_ms, 16);
   } finally {

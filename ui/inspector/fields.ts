@@ -45,7 +45,10 @@ export function newLabel(labels: readonly LabelEntry[], now = Date.now()): Label
   return { id: newLabelId(now), name: 'New label', color: LABEL_PALETTE[labels.length % LABEL_PALETTE.length] };
 }
 
+// Made once: building a formatter per call costs more than a keystroke may (the footer's "Edited" changes with every one).
+const DATES = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+
 /** A time as the Inspector shows it: abbreviated month, day, hour and two-digit minute, in the user's locale. */
 export function shownDate(ms: number): string {
-  return new Date(ms).toLocaleString(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+  return DATES.format(ms);
 }
