@@ -1,8 +1,10 @@
 // Word targets in the shell: the top bar's ring and figures, today's count at installation, focus mode's count.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser } from './harness';
-import { openSession, row, storedMeta, type Seed } from './shell-fixtures';
+import { openSession, readMeta, row, storedMeta, type Seed } from './shell-fixtures';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -106,6 +108,27 @@ describe('today’s count at installation', () => {
       expect((await figures(page)).split(' ')[0]).toBe('3');
       const meta = (await storedMeta(s.host, () => true)) as unknown as { session: { date: string } };
       expect(meta.session.date).toBe(today());
+    } finally {
+      await s.close();
+    }
+  });
+
+  test('opening a backup made on an earlier day starts today’s count from the backup’s manuscript words', async () => {
+    const s = await openSession(browser, { seed: seed({ date: today(), start: 0 }) });
+    try {
+      const { page, host } = s;
+      expect((await figures(page)).split(' ')[0]).toBe('1,500');
+      const meta = { ...readMeta(host)!, title: 'From an earlier day', session: { date: '2020-01-01', start: 0 } };
+      const file = join(host.data, 'earlier.json');
+      writeFileSync(file, JSON.stringify({ larkpage: 1, meta, contents: { s1: words(1200), s2: words(300) }, snaps: {} }));
+      const chooser = page.waitForEvent('filechooser');
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
+      await (await chooser).setFiles(file);
+      await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('From an earlier day · Larkpage');
+      expect((await figures(page)).split(' ')[0]).toBe('0');
+      const stored = (await storedMeta(host, (m) => m.title === 'From an earlier day')) as unknown as { session: unknown };
+      expect(stored.session).toEqual({ date: today(), start: 1500 });
     } finally {
       await s.close();
     }
