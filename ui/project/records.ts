@@ -151,6 +151,18 @@ export function defaultLabels(): LabelEntry[] {
   ];
 }
 
+/** The project label a label id names, or null (an id the project does not hold shows no label). */
+export function labelOf(labels: readonly LabelEntry[] | undefined, id: string | null): LabelEntry | null {
+  if (id === null || !labels) return null;
+  return labels.find((label) => label.id === id) ?? null;
+}
+
+/** The project status a status id names, or null (an id the project does not hold shows no status). */
+export function statusOf(statuses: readonly StatusEntry[] | undefined, id: string | null): StatusEntry | null {
+  if (id === null || !statuses) return null;
+  return statuses.find((status) => status.id === id) ?? null;
+}
+
 /** A fresh copy of the default statuses. */
 export function defaultStatuses(): StatusEntry[] {
   return [

@@ -6,7 +6,7 @@
  * reads unchanged nodes from their plain copies, so it costs little after any change.
  */
 import { nodeReader } from '../../project';
-import { ROOT, type BinderNode, type LabelEntry, type NodeId, type NodeType, type ProjectMeta, type Root } from '../../project/records';
+import { ROOT, type BinderNode, type NodeId, type NodeType, type ProjectMeta, type Root } from '../../project/records';
 
 /** The icon a row shows, by type, children and expansion. */
 export type RowIcon = 'draft' | 'research' | 'trash' | 'folder' | 'folder-open' | 'text' | 'stack';
@@ -108,11 +108,7 @@ function sameRow(a: BinderRow, b: BinderRow): boolean {
   );
 }
 
-/** The project label a label id names, or null (an id the project does not hold draws no dot). */
-export function labelOf(labels: readonly LabelEntry[] | undefined, id: string | null): LabelEntry | null {
-  if (id === null || !labels) return null;
-  return labels.find((label) => label.id === id) ?? null;
-}
+export { labelOf } from '../../project/records';
 
 /**
  * Keeps row objects stable between computations: a row equal to the one computed last time for
