@@ -129,8 +129,8 @@ describe('Document tab', () => {
       await page.locator('#insp-notes').focus();
       expect(await chips()).toEqual(['salt', 'tide', 'Salt']);
       await pane(page).getByRole('button', { name: 'Remove keyword salt', exact: true }).click();
-      const meta = await storedMeta(s.host, (m) => fields(m, 's1').keywords.length === 2);
-      expect(fields(meta, 's1').keywords).toEqual(['tide', 'Salt']);
+      expect(await chips()).toEqual(['tide', 'Salt']);
+      await storedMeta(s.host, (m) => fields(m, 's1').keywords.join() === 'tide,Salt');
     }));
 
   test('the document target: empty at 0 with no meter; 800 on 1,000 words is a full bar in the success colour', () =>
@@ -244,7 +244,7 @@ describe('Project tab', () => {
         await pane(page).getByRole('button', { name: 'Reset today’s count' }).click();
         expect(await pane(page).locator('.today').innerText()).toBe('Today you’ve written 0 words. Reset today’s count');
         expect(await page.getByRole('button', { name: 'Word targets' }).innerText()).toContain('0\ntoday');
-        const meta = (await storedMeta(s.host, (m) => (m as unknown as { targets: { session: number } }).targets.session === 0)) as unknown as {
+        const meta = (await storedMeta(s.host, (m) => (m as unknown as { session: { start: number } }).session.start === 1004)) as unknown as {
           targets: object;
           session: object;
         };
