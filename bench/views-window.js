@@ -73,5 +73,7 @@
     });
   }
   // A failure is written too, so that the bench says what went wrong instead of waiting out its time.
-  document.addEventListener('DOMContentLoaded', () => run().then(report, (error) => report({ error: `${error} at ${error && error.stack}` })));
+  document.addEventListener('DOMContentLoaded', () =>
+    run().then(report, (error) => report({ error: `${error} at ${error && error.stack}` })),
+  );
 })();

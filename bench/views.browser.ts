@@ -3,10 +3,10 @@ import { afterAll, beforeAll, test } from 'vitest';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
+import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
-import { keepSample, openBackup, runRealProgram, writeBackup, writeProject } from './large-project';
+import { keepSample, openBackup, runRealProgram, writeBackup } from './large-project';
 
 let browser: Browser;
 let host: TestHost;
@@ -41,20 +41,23 @@ async function open(name: string, project: ReturnType<typeof generateProject>, c
  * What setup does (choosing a view, focusing a field) comes before the clock starts.
  */
 function timed(action: string, setup = ''): Promise<number> {
-  return page.evaluate(async ([code, before]) => {
-    // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
-    const act = new Function(code) as () => void;
-    new Function(before)();
-    await new Promise((r) => setTimeout(r, 20));
-    void document.body.offsetHeight;
-    const start = performance.now();
-    act();
-    // The views update in a microtask after the change; wait for it, then force style and layout.
-    await Promise.resolve();
-    await Promise.resolve();
-    void document.body.offsetHeight;
-    return performance.now() - start;
-  }, [action, setup] as const);
+  return page.evaluate(
+    async ([code, before]) => {
+      // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
+      const act = new Function(code) as () => void;
+      new Function(before)();
+      await new Promise((r) => setTimeout(r, 20));
+      void document.body.offsetHeight;
+      const start = performance.now();
+      act();
+      // The views update in a microtask after the change; wait for it, then force style and layout.
+      await Promise.resolve();
+      await Promise.resolve();
+      void document.body.offsetHeight;
+      return performance.now() - start;
+    },
+    [action, setup] as const,
+  );
 }
 
 const pickRow = (title: string) => `document.querySelector('[role="treeitem"][aria-label="${title}"] .line').click();`;
@@ -91,7 +94,11 @@ test('Outline of the Manuscript of 1,000 documents', async () => {
 }, 120_000);
 
 test('Cards of a board of 300 and the Inspector beside it', async () => {
-  await open('board', generateProject(2, { documents: 300, folders: 1, words: 90_000, snapshotDocuments: 0, snapshotsEach: 0 }), ['Chapter 1']);
+  await open(
+    'board',
+    generateProject(2, { documents: 300, folders: 1, words: 90_000, snapshotDocuments: 0, snapshotsEach: 0 }),
+    ['Chapter 1'],
+  );
   await page.getByRole('treeitem', { name: 'Trash', exact: true }).locator('.line').click();
   await page.getByRole('tab', { name: 'Cards' }).click();
   const renders: number[] = [];
@@ -114,11 +121,12 @@ test('Outline of the Manuscript in the real program', async () => {
   const home = mkdtempSync('/tmp/lp.');
   try {
     writeProject(join(home, 'data', 'com.cobaltreedhq.writer'), generateProject(1));
-    const { outline_ms, rows, key_ms, error } = await runRealProgram<{ outline_ms: number; rows: number; key_ms: number; error?: string }>(
-      home,
-      join(import.meta.dirname, 'views-window.js'),
-      'views.json',
-    );
+    const { outline_ms, rows, key_ms, error } = await runRealProgram<{
+      outline_ms: number;
+      rows: number;
+      key_ms: number;
+      error?: string;
+    }>(home, join(import.meta.dirname, 'views-window.js'), 'views.json');
     if (error) throw new Error(`in the real program: ${error}`);
     figure(`Outline of the Manuscript (${rows.toLocaleString('en-US')} rows) rendered, real program`, outline_ms, 300);
     figure('keystroke in an outline synopsis, real program', key_ms, 16);

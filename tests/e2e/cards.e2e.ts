@@ -3,7 +3,15 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
-import { childTitles, openSession, row, storedMeta, type Seed, type Session, type SessionOptions } from './shell-fixtures';
+import {
+  childTitles,
+  openSession,
+  row,
+  storedMeta,
+  type Seed,
+  type Session,
+  type SessionOptions,
+} from './shell-fixtures';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -24,15 +32,30 @@ const STATUSES = [
 
 const seed: Seed = {
   top: [
-    ['ms', 'draft', [
-      ['ch1', 'folder', [
-        ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans at dusk.' }],
-        ['sub', 'folder', [['inner', 'text']], { title: 'Flashbacks' }],
-        ['b', 'text', [['b1', 'text']], { title: 'Bargain' }],
-        ['c', 'text', [], { title: 'Crossing' }],
-      ], { title: 'Chapter One', label: 'l2' }],
-      ['loose', 'text', [], { title: 'Loose scene' }],
-    ], { title: 'Manuscript' }],
+    [
+      'ms',
+      'draft',
+      [
+        [
+          'ch1',
+          'folder',
+          [
+            [
+              'a',
+              'text',
+              [],
+              { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans at dusk.' },
+            ],
+            ['sub', 'folder', [['inner', 'text']], { title: 'Flashbacks' }],
+            ['b', 'text', [['b1', 'text']], { title: 'Bargain' }],
+            ['c', 'text', [], { title: 'Crossing' }],
+          ],
+          { title: 'Chapter One', label: 'l2' },
+        ],
+        ['loose', 'text', [], { title: 'Loose scene' }],
+      ],
+      { title: 'Manuscript' },
+    ],
     ['rs', 'research', [['note', 'text', [], { title: 'Tides', include: false }]], { title: 'Research' }],
     ['tr', 'trash', [], { title: 'Trash' }],
   ],
@@ -55,8 +78,12 @@ const board = (page: Page) => page.getByRole('list', { name: /^Index cards for /
 const IDS: Record<string, string> = { Arrival: 'a', Flashbacks: 'sub', Bargain: 'b', Crossing: 'c' };
 /** A card by the title it had in the seed, or by its id. */
 const card = (page: Page, title: string) => board(page).locator(`li.card[data-id="${IDS[title] ?? title}"]`);
-const cardTitles = (page: Page) => board(page).getByRole('textbox', { name: 'Card title' }).evaluateAll((els) => els.map((e) => (e as HTMLInputElement).value));
-const selectedCard = (page: Page) => board(page).locator('li.card.selected input[aria-label="Card title"]').inputValue();
+const cardTitles = (page: Page) =>
+  board(page)
+    .getByRole('textbox', { name: 'Card title' })
+    .evaluateAll((els) => els.map((e) => (e as HTMLInputElement).value));
+const selectedCard = (page: Page) =>
+  board(page).locator('li.card.selected input[aria-label="Card title"]').inputValue();
 
 describe('which board', () => {
   test('a document shows its folder’s cards with its own selected; a root shows its children; a picked sub-folder keeps the board', () =>
@@ -91,8 +118,12 @@ describe('which board', () => {
       expect(await arrival.locator('.words').innerText()).toBe('3 w');
       expect(await arrival.locator('[title="Has documents inside"]').count()).toBe(0);
       // A folder shows the folder mark and a text with children the stack, each with the words below it.
-      expect(await card(page, 'Flashbacks').locator('[title="Has documents inside"] use').getAttribute('href')).toBe('#view-icon-folder');
-      expect(await card(page, 'Bargain').locator('[title="Has documents inside"] use').getAttribute('href')).toBe('#view-icon-stack');
+      expect(await card(page, 'Flashbacks').locator('[title="Has documents inside"] use').getAttribute('href')).toBe(
+        '#view-icon-folder',
+      );
+      expect(await card(page, 'Bargain').locator('[title="Has documents inside"] use').getAttribute('href')).toBe(
+        '#view-icon-stack',
+      );
       expect(await card(page, 'Bargain').locator('.words').innerText()).toBe('3 w');
       expect(await card(page, 'Crossing').locator('.dot, .chip').count()).toBe(0);
       await row(page, 'Research').click();
@@ -118,7 +149,9 @@ describe('editing', () => {
       await synopsis.press('End');
       await synopsis.pressSequentially(' Wind.');
       expect(await page.locator('#insp-syn').inputValue()).toBe('Mara reaches the salt pans at dusk. Wind.');
-      const meta = await storedMeta(s.host, (m) => (m.nodes.a as unknown as { synopsis: string }).synopsis.endsWith('Wind.'));
+      const meta = await storedMeta(s.host, (m) =>
+        (m.nodes.a as unknown as { synopsis: string }).synopsis.endsWith('Wind.'),
+      );
       expect(meta.nodes.c.title).toBe('Untitled');
     }));
 
@@ -134,7 +167,10 @@ describe('editing', () => {
       await card(page, 'Crossing').hover();
       await page.getByRole('button', { name: 'Move Crossing earlier' }).click();
       expect(await cardTitles(page)).toEqual(['Flashbacks', 'Arrival', 'Crossing', 'Bargain']);
-      const meta = await storedMeta(s.host, (m) => childTitles(m, 'ch1').join() === 'Flashbacks,Arrival,Crossing,Bargain');
+      const meta = await storedMeta(
+        s.host,
+        (m) => childTitles(m, 'ch1').join() === 'Flashbacks,Arrival,Crossing,Bargain',
+      );
       expect(meta.nodes.ch1.children).toEqual(['sub', 'a', 'c', 'b']);
       await card(page, 'Bargain').hover();
       await page.getByRole('button', { name: 'Open Bargain' }).click();
@@ -147,7 +183,13 @@ describe('editing', () => {
       await page.getByRole('button', { name: 'Add card' }).click();
       await expect.poll(() => cardTitles(page)).toEqual(['Arrival', 'Flashbacks', 'Bargain', 'Crossing', 'New scene']);
       const field = board(page).locator('li.card').last().getByRole('textbox', { name: 'Card title' });
-      await expect.poll(() => field.evaluate((el: HTMLInputElement) => el === document.activeElement && el.selectionStart === 0 && el.selectionEnd === 9)).toBe(true);
+      await expect
+        .poll(() =>
+          field.evaluate(
+            (el: HTMLInputElement) => el === document.activeElement && el.selectionStart === 0 && el.selectionEnd === 9,
+          ),
+        )
+        .toBe(true);
       await page.keyboard.type('Departure');
       await page.keyboard.press('Enter');
       expect(await row(page, 'Departure').getAttribute('aria-selected')).toBe('true');
@@ -161,9 +203,11 @@ describe('drag and drop', () => {
     const target: Locator = card(page, onto).locator('.bottom');
     const box = (await card(page, onto).boundingBox())!;
     const inner = (await target.boundingBox())!;
-    await card(page, from).locator('.bottom .words').dragTo(target, {
-      targetPosition: { x: box.x + box.width * share - inner.x, y: inner.height / 2 },
-    });
+    await card(page, from)
+      .locator('.bottom .words')
+      .dragTo(target, {
+        targetPosition: { x: box.x + box.width * share - inner.x, y: inner.height / 2 },
+      });
   };
 
   test('on the left half of the right-hand neighbour nothing moves; on its right half the two swap; the marks go when it ends', () =>
@@ -193,9 +237,17 @@ describe('drag and drop', () => {
         document.querySelector('[role="treeitem"] .line')!.dispatchEvent(tree);
         return new Promise<string[]>((done) =>
           requestAnimationFrame(() => {
-            const out = [cards[0].className.includes('dragging'), cards[2].className.includes('target'), over.defaultPrevented, header.defaultPrevented, tree.defaultPrevented];
+            const out = [
+              cards[0].className.includes('dragging'),
+              cards[2].className.includes('target'),
+              over.defaultPrevented,
+              header.defaultPrevented,
+              tree.defaultPrevented,
+            ];
             cards[0].dispatchEvent(new DragEvent('dragend', { bubbles: true, dataTransfer: data }));
-            requestAnimationFrame(() => done([...out, document.querySelectorAll('li.card.dragging, li.card.target').length].map(String)));
+            requestAnimationFrame(() =>
+              done([...out, document.querySelectorAll('li.card.dragging, li.card.target').length].map(String)),
+            );
           }),
         );
       });
@@ -210,7 +262,10 @@ describe('looks', () => {
         // The ruling: the synopsis lines sit on the card's lines, 22 px apart from 62 px down.
         const ruling = await card(page, 'Arrival').evaluate((el) => {
           const text = el.querySelector('textarea')!;
-          return { top: text.getBoundingClientRect().top - el.getBoundingClientRect().top, line: getComputedStyle(text).lineHeight };
+          return {
+            top: text.getBoundingClientRect().top - el.getBoundingClientRect().top,
+            line: getComputedStyle(text).lineHeight,
+          };
         });
         expect(ruling).toEqual({ top: 40, line: '22px' });
         await card(page, 'Bargain').hover();

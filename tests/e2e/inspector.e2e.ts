@@ -4,7 +4,15 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
-import { openSession, projectDir, row, storedMeta, type Seed, type Session, type SessionOptions } from './shell-fixtures';
+import {
+  openSession,
+  projectDir,
+  row,
+  storedMeta,
+  type Seed,
+  type Session,
+  type SessionOptions,
+} from './shell-fixtures';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -24,19 +32,32 @@ const EARLIER = Date.UTC(2026, 2, 4, 9, 30);
 
 const seed = (meta: Record<string, unknown> = {}): Seed => ({
   top: [
-    ['ms', 'draft', [
-      ['ch1', 'folder', [
-        ['s1', 'text', [], { title: 'Arrival', label: 'l3', synopsis: 'At dusk.', keywords: ['salt'] }],
-        ['s2', 'text', [], { title: 'Thousand', label: 'l3' }],
-      ], { title: 'Chapter One', label: 'l2' }],
-    ], { title: 'Manuscript' }],
+    [
+      'ms',
+      'draft',
+      [
+        [
+          'ch1',
+          'folder',
+          [
+            ['s1', 'text', [], { title: 'Arrival', label: 'l3', synopsis: 'At dusk.', keywords: ['salt'] }],
+            ['s2', 'text', [], { title: 'Thousand', label: 'l3' }],
+          ],
+          { title: 'Chapter One', label: 'l2' },
+        ],
+      ],
+      { title: 'Manuscript' },
+    ],
     ['rs', 'research', [], { title: 'Research' }],
     ['tr', 'trash', [['gone', 'folder', [['lost', 'text']], { title: 'Gone' }]], { title: 'Trash' }],
   ],
   selected: 's1',
   meta: {
     labels: LABELS,
-    statuses: [{ id: 's1', name: 'To Do' }, { id: 's2', name: 'First Draft' }],
+    statuses: [
+      { id: 's1', name: 'To Do' },
+      { id: 's2', name: 'First Draft' },
+    ],
     targets: { draft: 5000, session: 1000, deadline: '' },
     session: { date: today(), start: 0 },
     ...meta,
@@ -50,7 +71,11 @@ const seed = (meta: Record<string, unknown> = {}): Seed => ({
   },
 });
 
-async function withInspector(body: (s: Session) => Promise<void>, options: SessionOptions = {}, meta?: Record<string, unknown>) {
+async function withInspector(
+  body: (s: Session) => Promise<void>,
+  options: SessionOptions = {},
+  meta?: Record<string, unknown>,
+) {
   const session = await openSession(browser, { seed: seed(meta), ...options });
   try {
     await body(session);
@@ -61,14 +86,31 @@ async function withInspector(body: (s: Session) => Promise<void>, options: Sessi
 
 const pane = (page: Page) => page.getByRole('region', { name: 'Inspector' });
 const projectTab = (page: Page) => pane(page).getByRole('tab', { name: 'Project' }).click();
-type StoredFields = { synopsis: string; notes: string; label: string | null; status: string | null; include: boolean; keywords: string[]; target: number; modified: number };
+type StoredFields = {
+  synopsis: string;
+  notes: string;
+  label: string | null;
+  status: string | null;
+  include: boolean;
+  keywords: string[];
+  target: number;
+  modified: number;
+};
 const fields = (meta: { nodes: Record<string, unknown> }, id: string) => meta.nodes[id] as StoredFields;
 
 describe('Document tab', () => {
   test('each kind of item shows its own blocks; an item in the Trash offers "Restore"', () =>
     withInspector(async (s) => {
       const { page } = s;
-      const BLOCKS = ['#insp-syn', '#insp-label', '#insp-status', '#insp-include', '#insp-kw', '#insp-target', '#insp-notes'];
+      const BLOCKS = [
+        '#insp-syn',
+        '#insp-label',
+        '#insp-status',
+        '#insp-include',
+        '#insp-kw',
+        '#insp-target',
+        '#insp-notes',
+      ];
       const shown = async () => {
         const out: string[] = [];
         for (const b of BLOCKS) if ((await pane(page).locator(b).count()) > 0) out.push(b.slice(6));
@@ -109,7 +151,12 @@ describe('Document tab', () => {
       expect(await page.locator('#insp-label').inputValue()).toBe('');
       const meta = await storedMeta(s.host, (m) => fields(m, 's1').include === false);
       const { synopsis, notes, label, status } = fields(meta, 's1');
-      expect({ synopsis, notes, label, status }).toEqual({ synopsis: 'At dusk. Wind.', notes: 'Check the tide tables.', label: null, status: 's2' });
+      expect({ synopsis, notes, label, status }).toEqual({
+        synopsis: 'At dusk. Wind.',
+        notes: 'Check the tide tables.',
+        label: null,
+        status: 's2',
+      });
       expect(await row(page, 'Arrival').locator('.dot').count()).toBe(0);
     }));
 
@@ -144,14 +191,24 @@ describe('Document tab', () => {
       await target.fill('800');
       await target.press('Tab');
       const meter = page.getByRole('meter', { name: 'Document target progress' });
-      expect([await meter.getAttribute('aria-valuemax'), await meter.getAttribute('aria-valuenow')]).toEqual(['800', '1000']);
-      const fill = await meter.locator('.fill').evaluate((el) => [getComputedStyle(el).backgroundColor, el.getBoundingClientRect().width === el.parentElement!.getBoundingClientRect().width]);
+      expect([await meter.getAttribute('aria-valuemax'), await meter.getAttribute('aria-valuenow')]).toEqual([
+        '800',
+        '1000',
+      ]);
+      const fill = await meter
+        .locator('.fill')
+        .evaluate((el) => [
+          getComputedStyle(el).backgroundColor,
+          el.getBoundingClientRect().width === el.parentElement!.getBoundingClientRect().width,
+        ]);
       expect(fill).toEqual(['rgb(63, 138, 99)', true]);
       expect(await pane(page).getByText('1,000 of 800 · 100%').isVisible()).toBe(true);
       await target.fill('2500');
       await target.press('Tab');
       expect(await pane(page).getByText('1,000 of 2,500 · 40%').isVisible()).toBe(true);
-      expect(await meter.locator('.fill').evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(168, 18, 106)');
+      expect(await meter.locator('.fill').evaluate((el) => getComputedStyle(el).backgroundColor)).toBe(
+        'rgb(168, 18, 106)',
+      );
       await target.fill('');
       await target.press('Tab');
       expect(await page.getByRole('meter').count()).toBe(0);
@@ -163,13 +220,24 @@ describe('Document tab', () => {
     withInspector(async (s) => {
       const { page, host } = s;
       const list = () => pane(page).locator('.snaps li > button').allInnerTexts();
-      const when = new Date(EARLIER + 3_600_000).toLocaleString('en-US', { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
-      expect((await list()).map((t) => t.replace(/\s+/g, ' '))).toEqual([`${when} 3 w`.replace(/\s+/g, ' '), 'First pass 0 w']);
+      const when = new Date(EARLIER + 3_600_000).toLocaleString('en-US', {
+        month: 'short',
+        day: 'numeric',
+        hour: 'numeric',
+        minute: '2-digit',
+      });
+      expect((await list()).map((t) => t.replace(/\s+/g, ' '))).toEqual([
+        `${when} 3 w`.replace(/\s+/g, ' '),
+        'First pass 0 w',
+      ]);
       const rows = pane(page).locator('.snaps li > button');
       await rows.nth(0).click();
       expect(await pane(page).locator('.preview').innerText()).toBe('older words here');
       await rows.nth(1).click();
-      expect([await rows.nth(0).getAttribute('aria-expanded'), await rows.nth(1).getAttribute('aria-expanded')]).toEqual(['false', 'true']);
+      expect([
+        await rows.nth(0).getAttribute('aria-expanded'),
+        await rows.nth(1).getAttribute('aria-expanded'),
+      ]).toEqual(['false', 'true']);
       expect(await pane(page).locator('.preview').innerText()).toBe('(empty)');
       await rows.nth(1).click();
       expect(await pane(page).locator('.preview').count()).toBe(0);
@@ -188,7 +256,9 @@ describe('Document tab', () => {
       await rows.nth(0).click();
       await pane(page).getByRole('button', { name: 'Delete' }).click();
       expect(await list()).toHaveLength(3);
-      const snaps = JSON.parse(readFileSync(join(projectDir(host), 'snaps', 's1.json'), 'utf8')).list as { title: string }[];
+      const snaps = JSON.parse(readFileSync(join(projectDir(host), 'snaps', 's1.json'), 'utf8')).list as {
+        title: string;
+      }[];
       expect(snaps.map((e) => e.title)).toEqual(['', '', 'First pass']);
       // Another item closes any open snapshot.
       await rows.nth(0).click();
@@ -227,7 +297,9 @@ describe('Project tab', () => {
         await projectTab(page);
         const plan = () => pane(page).locator('.plan').innerText();
         expect(await pane(page).locator('.plan').count()).toBe(0);
-        expect(await pane(page).locator('.today').innerText()).toBe('Today you’ve written 600 words. Reset today’s count');
+        expect(await pane(page).locator('.today').innerText()).toBe(
+          'Today you’ve written 600 words. Reset today’s count',
+        );
         // 1,004 words written against 5,000: 3,996 to go, all of it today.
         await page.locator('#t-deadline').fill(today());
         expect(await plan()).toBe('3,996 words to go. That’s about 3,996 a day for 1 day.');
@@ -242,9 +314,14 @@ describe('Project tab', () => {
         await page.locator('#t-session').fill('');
         await page.locator('#t-session').press('Tab');
         await pane(page).getByRole('button', { name: 'Reset today’s count' }).click();
-        expect(await pane(page).locator('.today').innerText()).toBe('Today you’ve written 0 words. Reset today’s count');
+        expect(await pane(page).locator('.today').innerText()).toBe(
+          'Today you’ve written 0 words. Reset today’s count',
+        );
         expect(await page.getByRole('button', { name: 'Word targets' }).innerText()).toContain('0\ntoday');
-        const meta = (await storedMeta(s.host, (m) => (m as unknown as { session: { start: number } }).session.start === 1004)) as unknown as {
+        const meta = (await storedMeta(
+          s.host,
+          (m) => (m as unknown as { session: { start: number } }).session.start === 1004,
+        )) as unknown as {
           targets: object;
           session: object;
         };
@@ -261,9 +338,17 @@ describe('Project tab', () => {
     withInspector(async (s) => {
       const { page } = s;
       await projectTab(page);
-      const names = () => pane(page).getByRole('textbox', { name: 'Label name' }).evaluateAll((els) => els.map((e) => (e as HTMLInputElement).value));
+      const names = () =>
+        pane(page)
+          .getByRole('textbox', { name: 'Label name' })
+          .evaluateAll((els) => els.map((e) => (e as HTMLInputElement).value));
       await pane(page).getByRole('button', { name: 'Add label' }).click();
-      expect(await pane(page).getByRole('button', { name: 'Color for New label' }).or(pane(page).getByLabel('Color for New label')).inputValue()).toBe('#a26a8f');
+      expect(
+        await pane(page)
+          .getByRole('button', { name: 'Color for New label' })
+          .or(pane(page).getByLabel('Color for New label'))
+          .inputValue(),
+      ).toBe('#a26a8f');
       await pane(page).getByLabel('Color for Concept').fill('#123abc');
       const name = pane(page).getByRole('textbox', { name: 'Label name' }).first();
       await name.fill('   ');
@@ -274,7 +359,9 @@ describe('Project tab', () => {
         // Ids are the time in base 36: keep two adds a millisecond apart at least.
         await page.waitForTimeout(5);
       }
-      const colours = await pane(page).locator('input[type="color"]').evaluateAll((els) => els.map((e) => (e as HTMLInputElement).value));
+      const colours = await pane(page)
+        .locator('input[type="color"]')
+        .evaluateAll((els) => els.map((e) => (e as HTMLInputElement).value));
       expect(colours).toEqual(['#123abc', '#4f7cac', '#5d9a83', '#a26a8f', '#7a8fb0', '#b8613f', '#6b8e3a', '#4f7cac']);
       await pane(page).getByRole('button', { name: 'Remove label Scene' }).click();
       expect(await row(page, 'Arrival').locator('.dot').count()).toBe(0);
@@ -283,8 +370,16 @@ describe('Project tab', () => {
       await page.getByRole('tab', { name: 'Outline' }).click();
       await row(page, 'Chapter One').click();
       expect(await page.getByRole('table').locator('.dot').count()).toBe(0);
-      const meta = await storedMeta(s.host, (m) => !(m as unknown as { labels: { id: string }[] }).labels.some((l) => l.id === 'l3'));
-      expect([fields(meta, 's1').label, fields(meta, 's2').label, fields(meta, 's1').modified, fields(meta, 'ch1').label]).toEqual([null, null, 1, 'l2']);
+      const meta = await storedMeta(
+        s.host,
+        (m) => !(m as unknown as { labels: { id: string }[] }).labels.some((l) => l.id === 'l3'),
+      );
+      expect([
+        fields(meta, 's1').label,
+        fields(meta, 's2').label,
+        fields(meta, 's1').modified,
+        fields(meta, 'ch1').label,
+      ]).toEqual([null, null, 1, 'l2']);
       const labels = (meta as unknown as { labels: { id: string; name: string; color: string }[] }).labels;
       expect(labels.slice(0, 3)).toEqual([
         { id: 'l1', name: 'Label', color: '#123abc' },
@@ -301,7 +396,9 @@ describe('looks', () => {
         await page.locator('#insp-target').fill('10');
         await page.locator('#insp-target').press('Tab');
         await pane(page).locator('.snaps li > button').first().click();
-        await pane(page).locator('.body').evaluate((el) => el.scrollTo(0, 200));
+        await pane(page)
+          .locator('.body')
+          .evaluate((el) => el.scrollTo(0, 200));
         await page.screenshot({ path: join(artifacts, `inspector-document-${colorScheme}.png`) });
         await projectTab(page);
         await page.locator('#t-deadline').fill('2030-01-01');

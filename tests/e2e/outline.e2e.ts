@@ -3,7 +3,15 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
-import { openSession, row, storedMeta, type Seed, type Session, type SessionOptions } from './shell-fixtures';
+import {
+  openSession,
+  row,
+  storedMeta,
+  type Seed,
+  type SeedNode,
+  type Session,
+  type SessionOptions,
+} from './shell-fixtures';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -15,22 +23,41 @@ afterAll(async () => {
 
 const seed: Seed = {
   top: [
-    ['ms', 'draft', [
-      ['ch1', 'folder', [
-        ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans.' }],
-        ['part', 'folder', [
-          ['deep', 'folder', [['deepest', 'text', [], { title: 'Deepest' }]], { title: 'Deep' }],
-        ], { title: 'Part' }],
-        ['b', 'text', [['b1', 'text', [], { title: 'Aside', include: false }]], { title: 'Bargain' }],
-      ], { title: 'Chapter One' }],
-    ], { title: 'Manuscript' }],
+    [
+      'ms',
+      'draft',
+      [
+        [
+          'ch1',
+          'folder',
+          [
+            ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans.' }],
+            [
+              'part',
+              'folder',
+              [['deep', 'folder', [['deepest', 'text', [], { title: 'Deepest' }]], { title: 'Deep' }]],
+              { title: 'Part' },
+            ],
+            ['b', 'text', [['b1', 'text', [], { title: 'Aside', include: false }]], { title: 'Bargain' }],
+          ],
+          { title: 'Chapter One' },
+        ],
+      ],
+      { title: 'Manuscript' },
+    ],
     ['rs', 'research', [], { title: 'Research' }],
     ['tr', 'trash', [], { title: 'Trash' }],
   ],
   selected: 'ch1',
   meta: {
-    labels: [{ id: 'l3', name: 'Scene', color: '#5d9a83' }, { id: 'l4', name: 'Idea', color: '#c49a3a' }],
-    statuses: [{ id: 's1', name: 'To Do' }, { id: 's2', name: 'First Draft' }],
+    labels: [
+      { id: 'l3', name: 'Scene', color: '#5d9a83' },
+      { id: 'l4', name: 'Idea', color: '#c49a3a' },
+    ],
+    statuses: [
+      { id: 's1', name: 'To Do' },
+      { id: 's2', name: 'First Draft' },
+    ],
   },
   texts: { a: '<p>one two three</p>', deepest: '<p>four five</p>', b: '<p>six</p>', b1: '<p>seven eight</p>' },
 };
@@ -73,12 +100,25 @@ describe('rows', () => {
         'Aside 32px 2 out',
       ]);
       expect(await page.getByRole('main').locator('header').innerText()).toContain('Chapter One\n6 items · 8 words');
-      expect(await table(page).getByRole('columnheader').allInnerTexts()).toEqual(['TITLE AND SYNOPSIS', 'LABEL', 'STATUS', 'WORDS', 'IN BOOK']);
-      expect(await table(page).getByRole('columnheader', { name: 'In book' }).getAttribute('title')).toBe('Include in compile');
-      // Containers get the heavier title, and each row its kind's icon.
-      const looks = await table(page).locator('[role="row"][data-id]').evaluateAll((els) =>
-        els.map((el) => `${getComputedStyle(el.querySelector('input[aria-label="Title"]')!).fontWeight} ${el.querySelector('use')!.getAttribute('href')}`),
+      expect(await table(page).getByRole('columnheader').allInnerTexts()).toEqual([
+        'TITLE AND SYNOPSIS',
+        'LABEL',
+        'STATUS',
+        'WORDS',
+        'IN BOOK',
+      ]);
+      expect(await table(page).getByRole('columnheader', { name: 'In book' }).getAttribute('title')).toBe(
+        'Include in compile',
       );
+      // Containers get the heavier title, and each row its kind's icon.
+      const looks = await table(page)
+        .locator('[role="row"][data-id]')
+        .evaluateAll((els) =>
+          els.map(
+            (el) =>
+              `${getComputedStyle(el.querySelector('input[aria-label="Title"]')!).fontWeight} ${el.querySelector('use')!.getAttribute('href')}`,
+          ),
+        );
       expect(looks).toEqual([
         '500 #view-icon-text',
         '650 #view-icon-folder',
@@ -142,14 +182,21 @@ describe('editing in place', () => {
       expect(await page.locator('#insp-syn').inputValue()).toBe('First line\nsecond line\nthird');
       const toggle = page.getByRole('checkbox', { name: 'Show synopses' });
       await toggle.uncheck();
-      expect(await table(page).getByRole('textbox', { name: /^Synopsis for / }).count()).toBe(0);
+      expect(
+        await table(page)
+          .getByRole('textbox', { name: /^Synopsis for / })
+          .count(),
+      ).toBe(0);
       await page.getByRole('tab', { name: 'Cards' }).click();
       await page.getByRole('tab', { name: 'Outline' }).click();
       // Shown anew, the outline is the one around the selection (Deepest, in Deep), synopses on.
       expect(await toggle.isChecked()).toBe(true);
       expect(await table(page).getAttribute('aria-label')).toBe('Outline of Deep');
       expect(await page.getByRole('textbox', { name: 'Synopsis for Deepest' }).isVisible()).toBe(true);
-      await storedMeta(s.host, (m) => (m.nodes.deepest as unknown as { synopsis: string }).synopsis === 'First line\nsecond line\nthird');
+      await storedMeta(
+        s.host,
+        (m) => (m.nodes.deepest as unknown as { synopsis: string }).synopsis === 'First line\nsecond line\nthird',
+      );
     }));
 
   test('the open button selects its row and switches to Write', () =>
@@ -177,7 +224,19 @@ describe('looks', () => {
 describe('a long outline', () => {
   const many: Seed = {
     top: [
-      ['ms', 'draft', [['ch', 'folder', Array.from({ length: 300 }, (_, i): [string, string, [], Record<string, unknown>] => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]), { title: 'Long chapter' }]], { title: 'Manuscript' }],
+      [
+        'ms',
+        'draft',
+        [
+          [
+            'ch',
+            'folder',
+            Array.from({ length: 300 }, (_, i): SeedNode => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]),
+            { title: 'Long chapter' },
+          ],
+        ],
+        { title: 'Manuscript' },
+      ],
       ['rs', 'research', [], { title: 'Research' }],
       ['tr', 'trash', [], { title: 'Trash' }],
     ],

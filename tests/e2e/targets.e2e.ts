@@ -19,10 +19,15 @@ const words = (n: number) => `<p>${'word '.repeat(n).trim()}</p>`;
 
 const seed = (session: unknown, targets = { draft: 0, session: 1000, deadline: '' }): Seed => ({
   top: [
-    ['ms', 'draft', [
-      ['ch1', 'folder', [['s1', 'text', [], { title: 'Long scene' }]], { title: 'Chapter One' }],
-      ['ch2', 'folder', [['s2', 'text', [], { title: 'Short scene' }]], { title: 'Chapter Two' }],
-    ], { title: 'Manuscript' }],
+    [
+      'ms',
+      'draft',
+      [
+        ['ch1', 'folder', [['s1', 'text', [], { title: 'Long scene' }]], { title: 'Chapter One' }],
+        ['ch2', 'folder', [['s2', 'text', [], { title: 'Short scene' }]], { title: 'Chapter Two' }],
+      ],
+      { title: 'Manuscript' },
+    ],
     ['rs', 'research', [], { title: 'Research' }],
     ['tr', 'trash', [], { title: 'Trash' }],
   ],
@@ -32,7 +37,10 @@ const seed = (session: unknown, targets = { draft: 0, session: 1000, deadline: '
 });
 
 const button = (page: Page) => page.getByRole('button', { name: 'Word targets' });
-const figures = (page: Page) => button(page).innerText().then((t) => t.replace(/\n/g, ' '));
+const figures = (page: Page) =>
+  button(page)
+    .innerText()
+    .then((t) => t.replace(/\n/g, ' '));
 const arc = (page: Page) =>
   button(page)
     .locator('circle')
@@ -55,14 +63,21 @@ describe('the top bar', () => {
       await row(page, 'Short scene').click();
       await button(page).click();
       await page.getByRole('button', { name: 'Focus mode' }).click();
-      expect(await page.getByRole('dialog', { name: 'Focus mode' }).getByText(/words · /).innerText()).toBe('300 words · 0 today');
+      expect(
+        await page
+          .getByRole('dialog', { name: 'Focus mode' })
+          .getByText(/words · /)
+          .innerText(),
+      ).toBe('300 words · 0 today');
     } finally {
       await s.close();
     }
   });
 
   test('the book share counts up to 100 and the ring stays empty with no daily target', async () => {
-    const s = await openSession(browser, { seed: seed({ date: today(), start: 0 }, { draft: 1000, session: 0, deadline: '' }) });
+    const s = await openSession(browser, {
+      seed: seed({ date: today(), start: 0 }, { draft: 1000, session: 0, deadline: '' }),
+    });
     try {
       expect(await figures(s.page)).toBe('1,500 today 100% of book');
       expect((await arc(s.page))[1]).toBe('0 94.25');
@@ -120,14 +135,21 @@ describe('today’s count at installation', () => {
       expect((await figures(page)).split(' ')[0]).toBe('1,500');
       const meta = { ...readMeta(host)!, title: 'From an earlier day', session: { date: '2020-01-01', start: 0 } };
       const file = join(host.data, 'earlier.json');
-      writeFileSync(file, JSON.stringify({ larkpage: 1, meta, contents: { s1: words(1200), s2: words(300) }, snaps: {} }));
+      writeFileSync(
+        file,
+        JSON.stringify({ larkpage: 1, meta, contents: { s1: words(1200), s2: words(300) }, snaps: {} }),
+      );
       const chooser = page.waitForEvent('filechooser');
       await page.getByRole('button', { name: 'More' }).click();
       await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
       await (await chooser).setFiles(file);
-      await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('From an earlier day · Larkpage');
+      await expect
+        .poll(() => page.getByRole('heading', { level: 1 }).textContent())
+        .toBe('From an earlier day · Larkpage');
       expect((await figures(page)).split(' ')[0]).toBe('0');
-      const stored = (await storedMeta(host, (m) => m.title === 'From an earlier day')) as unknown as { session: unknown };
+      const stored = (await storedMeta(host, (m) => m.title === 'From an earlier day')) as unknown as {
+        session: unknown;
+      };
       expect(stored.session).toEqual({ date: today(), start: 1500 });
     } finally {
       await s.close();

@@ -2,7 +2,15 @@
 import { newLabelId, type LabelEntry } from '../project';
 
 /** Colours given to added labels, by the number of labels before adding, in turn. */
-export const LABEL_PALETTE: readonly string[] = ['#4f7cac', '#5d9a83', '#c49a3a', '#a26a8f', '#7a8fb0', '#b8613f', '#6b8e3a'];
+export const LABEL_PALETTE: readonly string[] = [
+  '#4f7cac',
+  '#5d9a83',
+  '#c49a3a',
+  '#a26a8f',
+  '#7a8fb0',
+  '#b8613f',
+  '#6b8e3a',
+];
 
 const DAY_MS = 86_400_000;
 
@@ -46,7 +54,12 @@ export function newLabel(labels: readonly LabelEntry[], now = Date.now()): Label
 }
 
 // Made once: building a formatter per call costs more than a keystroke may (the footer's "Edited" changes with every one).
-const DATES = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' });
+const DATES = new Intl.DateTimeFormat(undefined, {
+  month: 'short',
+  day: 'numeric',
+  hour: 'numeric',
+  minute: '2-digit',
+});
 
 /** A time as the Inspector shows it: abbreviated month, day, hour and two-digit minute, in the user's locale. */
 export function shownDate(ms: number): string {

@@ -24,7 +24,12 @@ function holds(container: NodeId, id: NodeId, reach: Reach): boolean {
  * view and still inside it; else the selection when it is a container; else its parent, unless it
  * stands at the top level. Null without a selection.
  */
-export function shownContainer(selected: NodeId | null, shown: NodeId | null, picked: NodeId | null, reach: Reach): NodeId | null {
+export function shownContainer(
+  selected: NodeId | null,
+  shown: NodeId | null,
+  picked: NodeId | null,
+  reach: Reach,
+): NodeId | null {
   const node = nodeById(selected);
   if (selected === null || !node) return null;
   if (shown !== null && picked === selected && nodeById(shown) && holds(shown, selected, reach)) return shown;

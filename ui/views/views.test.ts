@@ -31,7 +31,14 @@ describe('the container shown', () => {
     ['a picked sub-folder card keeps the board', () => t.sub, () => t.ch1, () => t.sub, 'children', 'Ch1'],
     ['a sub-folder picked elsewhere is shown', () => t.sub, () => t.ch1, () => null, 'children', 'Sub'],
     ['a picked card deeper than the board is not on it', () => t.deep, () => t.ch1, () => t.deep, 'children', 'Sub'],
-    ['a picked row anywhere below keeps the outline', () => t.deep, () => t.draft, () => t.deep, 'subtree', 'Manuscript'],
+    [
+      'a picked row anywhere below keeps the outline',
+      () => t.deep,
+      () => t.draft,
+      () => t.deep,
+      'subtree',
+      'Manuscript',
+    ],
     ['a picked row outside the outline', () => t.r1, () => t.draft, () => t.r1, 'subtree', 'Research'],
   ];
   test.each(cases)('%s', (_, selected, shown, picked, reach, expected) => {
@@ -67,7 +74,15 @@ describe('cards and outline rows', () => {
 
   test('a cycle in the tree ends the walk', () => {
     nodeById(t.deep)!.children.push(t.ch1);
-    expect(outlineItems(app.meta!, t.draft).items.map((r) => title(r.id))).toEqual(['Ch1', 'S1', 'Sub', 'Deep', 'S2', 'Ch2', 'S3']);
+    expect(outlineItems(app.meta!, t.draft).items.map((r) => title(r.id))).toEqual([
+      'Ch1',
+      'S1',
+      'Sub',
+      'Deep',
+      'S2',
+      'Ch2',
+      'S3',
+    ]);
   });
 
   test('recomputed rows keep the objects of unchanged items and follow a change in words', () => {

@@ -31,7 +31,21 @@ describe('outline rows drawn', () => {
   });
 
   test('no rows, nothing drawn; a pinned row already in view is drawn once', () => {
-    expect(rowsToDraw(rowOffsets(0, () => 50), 0, 800, [0])).toEqual([]);
-    expect(rowsToDraw(rowOffsets(3, () => 50), 0, 800, [1])).toEqual([0, 1, 2]);
+    expect(
+      rowsToDraw(
+        rowOffsets(0, () => 50),
+        0,
+        800,
+        [0],
+      ),
+    ).toEqual([]);
+    expect(
+      rowsToDraw(
+        rowOffsets(3, () => 50),
+        0,
+        800,
+        [1],
+      ),
+    ).toEqual([0, 1, 2]);
   });
 });
