@@ -1,5 +1,7 @@
-// The real program with bench/window-bench.js placed in its page. Prints the process start time
-// (ms since the epoch) so the page's own timings can be set against it.
+// The real program with a script placed in its page. Prints the process start time (ms since the
+// epoch) so the page's own timings can be set against it; with --ticks also the times at which
+// the host's main loop turned (every 10 ms when it is free), which show how long it was busy.
+#include <glib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -29,11 +31,18 @@ double process_start_epoch_ms() {
   return (now_real - (now_boot - start_s)) * 1000.0;
 }
 
+double now_epoch_ms() {
+  timespec real{};
+  clock_gettime(CLOCK_REALTIME, &real);
+  return real.tv_sec * 1000.0 + real.tv_nsec / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: window_bench SCRIPT\n");
+  const bool ticks = argc == 3 && std::string(argv[2]) == "--ticks";
+  if (argc != 2 && !ticks) {
+    std::fprintf(stderr, "usage: window_bench SCRIPT [--ticks]\n");
     return 2;
   }
   std::printf("process_start_epoch_ms %.1f\n", process_start_epoch_ms());
@@ -42,5 +51,16 @@ int main(int argc, char** argv) {
   larkpage::gtk::AppOptions options;
   options.assets = &larkpage::embedded_assets();
   options.extra_script.assign(std::istreambuf_iterator<char>(in), {});
-  return larkpage::gtk::run_app(options);
+  if (ticks) {
+    g_timeout_add(
+        10,
+        +[](gpointer) -> gboolean {
+          std::printf("tick %.1f\n", now_epoch_ms());
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
+  const int status = larkpage::gtk::run_app(options);
+  std::fflush(stdout);
+  return status;
 }

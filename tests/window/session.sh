@@ -82,4 +82,7 @@ window_session() {
   quiet "$home/second.log" "the second start"
 }
 window_session
+source "$(dirname "$0")/load.sh"
+bridge_load
+quiet "$home/load.log" "the program under load"
 echo "$passed $failed" > "$home/counts"
