@@ -46,6 +46,25 @@ while IFS=, read -r name rss pss; do
   figure "memory idle, $name: PSS" "$pss" - MB info
 done < "$home/memory"
 
+# The window suite's load run, three times: medians, and the highest peak of memory. The budgets
+# are about 1.5 times what a busy machine measured, so a regression shows and a busy day does not.
+xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash bench/bridge-load-runs.sh
+# load COLUMN [median|max]: "-" unless all three runs measured it.
+load() {
+  local values; values=$(awk -v c="$1" '{print $c}' "$home/load-runs")
+  if [ "$(grep -cE '^[0-9]+$' <<<"$values")" != 3 ]; then echo -; return; fi
+  if [ "${2:-median}" = max ]; then sort -n <<<"$values" | tail -1; else sort -n <<<"$values" | sed -n 2p; fi
+}
+figure "10,000 requests at once, all answered" "$(load 1)" 3000 ms
+figure "small request sent behind the 10,000" "$(load 2)" - ms info
+figure "host main loop longest away, 10,000" "$(load 3)" 300 ms
+figure "page without pointer events, 10,000" "$(load 4)" - ms info
+figure "50 MiB write, round trip" "$(load 5)" 1000 ms
+figure "50 MiB read, round trip" "$(load 6)" 1500 ms
+figure "host main loop longest away, 50 MiB" "$(load 7)" 700 ms
+figure "under load, host: peak RSS" "$(load 8 max)" 750 MB
+figure "under load, web process: peak RSS" "$(load 9 max)" 1500 MB
+
 # The interface: the model in Node, then pages in Chromium through the test host; lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
 while IFS=$'\t' read -r _ name value budget unit _; do
   if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info

@@ -27,11 +27,11 @@
   const moves = [];
   addEventListener('pointermove', () => moves.push(performance.now()), { capture: true, passive: true });
   const during = (from, to) => {
-    const inside = moves.filter((t) => t >= from && t <= to);
+    const inside = [from, ...moves.filter((t) => t >= from && t <= to), to];
     let gap = 0;
     for (let i = 1; i < inside.length; i++) gap = Math.max(gap, inside[i] - inside[i - 1]);
     const epoch = performance.timeOrigin;
-    return { moves: inside.length, longest_gap_ms: gap, from_epoch_ms: epoch + from, to_epoch_ms: epoch + to };
+    return { moves: inside.length - 2, longest_gap_ms: gap, from_epoch_ms: epoch + from, to_epoch_ms: epoch + to };
   };
 
   const FILES = 100;
