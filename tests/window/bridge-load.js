@@ -12,6 +12,9 @@
   const read = (path) => bridge().invoke('plugin:fs|read_text_file', { path, options: o });
   const exists = (path) => bridge().invoke('plugin:fs|exists', { path, options: o });
   const utf8 = new TextEncoder();
+  // A request the host never answers must fail the run, not hang it.
+  const within = (promise, what) =>
+    Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error(what())), 30000))]);
   const text = (bytes) => new TextDecoder().decode(bytes);
 
   // A fall-back to the message channel means an HTTP request of the bridge failed under load.
@@ -80,16 +83,13 @@
         },
       );
     });
-    // A small request sent once the burst is out: answered, and while part of the burst still waits.
+    // A small request sent once the burst is out waits its turn, and is answered.
     const probeSent = performance.now();
-    const probe = exists('load/f0.txt').then((v) => ({
-      value: v,
-      ms: performance.now() - probeSent,
-      burst_outstanding: BURST - answered,
-    }));
-    await Promise.all(all);
+    const probe = exists('load/f0.txt').then((v) => ({ value: v, ms: performance.now() - probeSent }));
+    await within(Promise.all(all), () => `${BURST - answered} of the ${BURST} requests got no answer in 30 s`);
     const t1 = performance.now();
-    return { burst_ms: t1 - t0, answered, wrong, samples, probe: await probe, window: during(t0, t1) };
+    const probed = await within(probe, () => 'the small request behind the burst got no answer');
+    return { burst_ms: t1 - t0, answered, wrong, samples, probe: probed, window: during(t0, t1) };
   }
 
   async function big() {
@@ -108,9 +108,9 @@
     const written = write('load/big.txt', bytes);
     const probeSent = performance.now();
     const probe = exists('load/f1.txt').then((v) => ({ value: v, ms: performance.now() - probeSent }));
-    await written;
+    await within(written, () => 'the 50 MiB write got no answer in 30 s');
     const t1 = performance.now();
-    const back = new Uint8Array(await read('load/big.txt'));
+    const back = new Uint8Array(await within(read('load/big.txt'), () => 'the 50 MiB read got no answer in 30 s'));
     const t2 = performance.now();
     let equal = back.length === bytes.length;
     if (equal) {
@@ -124,7 +124,7 @@
       read_ms: t2 - t1,
       read_length: back.length,
       equal,
-      probe: await probe,
+      probe: await within(probe, () => 'the small request behind the 50 MiB write got no answer'),
       window: during(t0, t2),
     };
   }

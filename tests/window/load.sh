@@ -20,9 +20,9 @@ bridge_load() {
   if [ -z "$win" ]; then fail "load: the window appears"; kill $pid; return; fi
   # The pointer goes to and fro over the window until the page is done, so that the page sees
   # how long the host ever kept its window from answering.
-  local x y i=0
+  local x y i=0 until=$((SECONDS + 90))
   read -r x y < <(xdotool getwindowgeometry --shell "$win" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} END {print x + 400, y + 300}')
-  for _ in $(seq 1200); do
+  while [ $SECONDS -lt $until ]; do
     [ -s "$result" ] && break
     kill -0 $pid 2>/dev/null || break
     xdotool mousemove $((x + (i % 2) * 40)) $((y + (i % 3) * 20)) 2>/dev/null
