@@ -124,7 +124,8 @@ Result<std::string, FileError> read_file(const fs::path& path) {
   std::string bytes;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    // One byte more than the file, so that finding its end needs no second, larger buffer.
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
   } else {
     bytes.resize(4096);
   }
