@@ -19,3 +19,4 @@ for _ in 1 2 3; do
       all ? r.big.write_ms : "-", all ? r.big.read_ms : "-", h.big_host.longest_ms, mem.host, mem.web].map((v) => typeof v === "number" ? Math.round(v) : v).join(" "));
   ' "$home/load-result.json" "$home/load-host.json" "$home/load-memory" >>"$home/load-runs"
 done
+exit 0  # a run that failed shows as NOT MEASURED in run.sh

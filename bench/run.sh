@@ -51,7 +51,7 @@ done < "$home/memory"
 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash bench/bridge-load-runs.sh
 # load COLUMN [median|max]: "-" unless all three runs measured it.
 load() {
-  local values; values=$(awk -v c="$1" '{print $c}' "$home/load-runs")
+  local values; values=$(awk -v c="$1" '{print $c}' "$home/load-runs" 2>/dev/null || true)
   if [ "$(grep -cE '^[0-9]+$' <<<"$values")" != 3 ]; then echo -; return; fi
   if [ "${2:-median}" = max ]; then sort -n <<<"$values" | tail -1; else sort -n <<<"$values" | sed -n 2p; fi
 }
