@@ -18,8 +18,8 @@ bridge_load() {
     sleep 0.1
   done
   if [ -z "$win" ]; then fail "load: the window appears"; kill $pid; return; fi
-  # The pointer goes to and fro over the window until the page is done, so that the page sees
-  # how long the host ever kept its window from answering.
+  # The pointer goes to and fro over the window until the page is done, so that the page can tell
+  # how long it went without input; the host's own loop is timed by window_bench --ticks.
   local x y i=0 until=$((SECONDS + 90))
   read -r x y < <(xdotool getwindowgeometry --shell "$win" | awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} END {print x + 400, y + 300}')
   while [ $SECONDS -lt $until ]; do
