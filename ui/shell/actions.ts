@@ -1,5 +1,6 @@
 /** What the shell offers other panes: views, panes, focus mode, dialogs, messages and backups. */
-import { app, backupFileName, exportBackup, importBackup, messageOrString, saveToFile, showToast, type ViewMode } from '../project';
+import { app, backupFileName, exportBackup, importBackup, messageOrString, saveNow, saveToFile, showToast, type ViewMode } from '../project';
+import { editorRegistry } from '../writing/editor/registry.svelte';
 import { shell } from './shell-state.svelte';
 
 /** Chooses the main view; in the narrow layout the Binder gives way to it. */
@@ -16,6 +17,13 @@ export function binderPick(): void {
 /** Turns focus mode on or off, or flips it. */
 export function setFocusMode(on: boolean = !app.compose): void {
   app.compose = on;
+}
+
+/** "Save now" from the keyboard or the palette: the text typed within the editor's pause goes too. */
+export function saveEverything(): Promise<void> {
+  const editor = editorRegistry.activeEditor();
+  if (editor?.savePending) editor.flush();
+  return saveNow();
 }
 
 /** Exports a backup through the save dialog; says so when saved, shows the failure otherwise. */

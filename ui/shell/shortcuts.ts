@@ -1,9 +1,11 @@
 /**
- * The window-level keys the shell handles itself: Escape ends focus mode, Alt 1–3 choose a view,
- * Alt F flips focus mode. Alt keys go by physical key so they work with any layout.
+ * The window-level keys of the shell: Ctrl K flips the palette and Ctrl S saves (by the character
+ * the key produces, so they follow the layout); Escape ends focus mode; Alt 1–3 choose a view,
+ * Alt N adds a document and Alt F flips focus mode (by physical key, so they work with any layout).
+ * Meta counts as Ctrl. Nothing acts before the project has loaded.
  */
-import { app, type ViewMode } from '../project';
-import { chooseView, setFocusMode } from './actions';
+import { addNode, app, type ViewMode } from '../project';
+import { chooseView, saveEverything, setFocusMode } from './actions';
 
 const VIEW_KEYS: Readonly<Record<string, ViewMode>> = { Digit1: 'write', Digit2: 'cards', Digit3: 'outline' };
 
@@ -11,10 +13,15 @@ const VIEW_KEYS: Readonly<Record<string, ViewMode>> = { Digit1: 'write', Digit2:
 export function handleGlobalKey(event: KeyboardEvent): boolean {
   if (!app.ready) return false;
   const ctrl = event.ctrlKey || event.metaKey;
+  const alt = event.altKey && !ctrl;
+  const key = event.key.toLowerCase();
   let acted = true;
-  if (event.key === 'Escape' && app.compose) setFocusMode(false);
-  else if (event.altKey && !ctrl && Object.hasOwn(VIEW_KEYS, event.code)) chooseView(VIEW_KEYS[event.code]);
-  else if (event.altKey && !ctrl && event.code === 'KeyF') setFocusMode();
+  if (ctrl && key === 'k') app.paletteOpen = !app.paletteOpen;
+  else if (ctrl && key === 's') void saveEverything();
+  else if (event.key === 'Escape' && app.compose) setFocusMode(false);
+  else if (alt && Object.hasOwn(VIEW_KEYS, event.code)) chooseView(VIEW_KEYS[event.code]);
+  else if (alt && event.code === 'KeyN') addNode('text');
+  else if (alt && event.code === 'KeyF') setFocusMode();
   else acted = false;
   if (acted) event.preventDefault();
   return acted;

@@ -4,7 +4,7 @@
  * back unchanged; anything else (a backup from elsewhere may carry scripts, handlers, remote
  * images) is read into the model and written out again, which drops everything outside it.
  */
-import { normalizeStoredHtml } from './format';
+import { normalizeStoredHtml } from './read';
 
 /** Every tag and entity of a string; anything else is text. */
 const TOKEN = /<(\/?)([^\s/>]*)([^>]*)>|&(?:amp|lt|gt|nbsp);|[<>&]/g;
@@ -19,6 +19,8 @@ export function modelHtml(html: string): string {
 
 // A plain scan decides for whole manuscripts in a few milliseconds, where reading every scene into
 // the model would cost far more; it admits only model tags, properly nested, and the four entities.
+// Unlike the editor's stand-in check it also wants every tag closed: compiled scenes stand one after
+// another, and an element left open would run on into the next.
 function isCanonicalMarkup(html: string): boolean {
   const open: string[] = [];
   TOKEN.lastIndex = 0;

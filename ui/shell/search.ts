@@ -1,0 +1,108 @@
+/**
+ * Project search: items whose title, text, synopsis or notes contain the query, in node-table
+ * order. It runs on every keystroke over the whole project, so what a keystroke can reuse is kept:
+ * lower-cased fields per plain node copy, lower-cased and plain text per stored text. The costly
+ * plain-text conversion runs only where the stored text contains the query at all.
+ */
+import { entry, htmlToText, nodeReader, type Dict } from '../project';
+import type { BinderNode, NodeId, ProjectMeta } from '../project/records';
+import { placer, tableIds } from './places';
+
+/** One listed item. */
+export interface SearchResult {
+  id: NodeId;
+  /** The item's title as stored (may be empty). */
+  title: string;
+  /** May be empty. */
+  snippet: string;
+  /** The ancestors' titles from the top level down, joined by " › "; empty at the top level. */
+  place: string;
+}
+
+/** At most this many results are listed. */
+export const SEARCH_LIMIT = 80;
+
+const BEFORE = 30;
+const AFTER = 50;
+
+interface LowerFields {
+  title: string;
+  synopsis: string;
+  notes: string;
+}
+
+interface TextCache {
+  html: string;
+  lower: string;
+  plain?: string;
+  plainLower?: string;
+}
+
+// Plain node copies live until their node changes, so the lower-cased fields go with them.
+const lowerFields = new WeakMap<BinderNode, LowerFields>();
+const texts = new Map<NodeId, TextCache>();
+
+function fieldsOf(node: BinderNode): LowerFields {
+  let fields = lowerFields.get(node);
+  if (!fields) {
+    fields = { title: node.title.toLowerCase(), synopsis: node.synopsis.toLowerCase(), notes: node.notes.toLowerCase() };
+    lowerFields.set(node, fields);
+  }
+  return fields;
+}
+
+function textOf(id: NodeId, html: string): TextCache {
+  let text = texts.get(id);
+  if (!text || text.html !== html) {
+    text = { html, lower: html.toLowerCase() };
+    texts.set(id, text);
+  }
+  return text;
+}
+
+/** The query as matched: trimmed and lower-cased; "" shows the tree. */
+export function searchQuery(search: string): string {
+  return search.trim().toLowerCase();
+}
+
+/** The results for a query (as typed), at most `SEARCH_LIMIT`, in node-table order. */
+export function searchProject(meta: ProjectMeta, contents: Dict<string>, search: string): SearchResult[] {
+  const q = searchQuery(search);
+  if (q === '') return [];
+  const read = nodeReader(meta.nodes);
+  const roots = new Set([meta.draftId, meta.researchId, meta.trashId]);
+  const ids = tableIds(meta.nodes);
+  const found: { id: NodeId; node: BinderNode; snippet: string }[] = [];
+  for (const id of ids) {
+    if (found.length === SEARCH_LIMIT) break;
+    if (roots.has(id)) continue;
+    const node = read(id);
+    if (!node) continue;
+    const fields = fieldsOf(node);
+    if (fields.title.includes(q)) {
+      found.push({ id, node, snippet: node.synopsis });
+      continue;
+    }
+    const html = entry(contents, id) ?? '';
+    if (html !== '') {
+      const text = textOf(id, html);
+      if (text.lower.includes(q)) {
+        text.plain ??= htmlToText(html);
+        text.plainLower ??= text.plain.toLowerCase();
+        const p = text.plainLower.indexOf(q);
+        // Found only in the markup: the item is left out, whatever its synopsis or notes say.
+        if (p >= 0) found.push({ id, node, snippet: snippetAt(text.plain, p, q.length) });
+        continue;
+      }
+    }
+    if (fields.synopsis.includes(q) || fields.notes.includes(q)) found.push({ id, node, snippet: node.synopsis });
+  }
+  if (found.length === 0) return [];
+  const place = placer(meta, ids, read);
+  return found.map(({ id, node, snippet }) => ({ id, title: node.title, snippet, place: place(id) }));
+}
+
+function snippetAt(text: string, p: number, length: number): string {
+  const cut = text.slice(Math.max(0, p - BEFORE), p + length + AFTER).replace(/\s+/g, ' ');
+  return (p > BEFORE ? '…' : '') + cut + '…';
+}
