@@ -77,6 +77,33 @@ const screens: [string, (page: Page) => Promise<void>, { width: number; height: 
     { width: 1320, height: 860 },
   ],
   [
+    'the Compile dialog',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('button', { name: 'Compile', exact: true }).click();
+      await page.getByRole('dialog', { name: 'Compile' }).waitFor();
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
+    'the command palette with a query',
+    async (page) => {
+      await keepSample(page);
+      await page.keyboard.press('Control+k');
+      await page.getByRole('combobox', { name: 'Search' }).fill('the');
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
+    'project search results',
+    async (page) => {
+      await keepSample(page);
+      await page.getByRole('searchbox', { name: 'Search project' }).fill('salt');
+      await page.locator('.results button').first().waitFor();
+    },
+    { width: 1320, height: 860 },
+  ],
+  [
     'focus mode',
     async (page) => {
       await keepSample(page);
