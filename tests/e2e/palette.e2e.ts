@@ -149,6 +149,24 @@ describe('the palette', () => {
       expect(await palette(page).isVisible()).toBe(true);
     }));
 
+  test('commands run after the palette has closed: the backup chooser opens, Search project text focuses the Binder’s field', () =>
+    withSession(async ({ page }) => {
+      const run = async (title: string) => {
+        await page.keyboard.press('Control+k');
+        await query(page).fill(title);
+        await query(page).press('Enter');
+        await palette(page).waitFor({ state: 'detached' });
+      };
+      const chooser = page.waitForEvent('filechooser');
+      await run('Open project backup');
+      await chooser;
+      await page.getByRole('button', { name: 'Hide Binder' }).click();
+      await run('Search project text');
+      await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('binder-search');
+      await run('Empty Trash');
+      await expect.poll(() => tree(page).getByRole('treeitem', { name: 'Old draft' }).count()).toBe(0);
+    }));
+
   test('Escape over focus mode closes the palette and ends focus mode', () =>
     withSession(async ({ page }) => {
       await page.keyboard.press('Alt+f');
