@@ -64,7 +64,8 @@ describe('global shortcuts', () => {
 
   test('nothing acts before the project has loaded', () => {
     app.ready = false;
-    for (const args of [['k', 'KeyK', { ctrl: true }], ['s', 'KeyS', { ctrl: true }], ['1', 'Digit2', { alt: true }], ['n', 'KeyN', { alt: true }]] as const) {
+    const keys: Parameters<typeof press>[] = [['k', 'KeyK', { ctrl: true }], ['s', 'KeyS', { ctrl: true }], ['1', 'Digit2', { alt: true }], ['n', 'KeyN', { alt: true }]];
+    for (const args of keys) {
       expect(press(...args)).toEqual({ acted: false, prevented: false });
     }
     expect(app.toast).toBe('');
