@@ -5,10 +5,10 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openApp, startHost, type TestHost } from '../tests/e2e/harness';
+import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
-import { writeProject } from './large-project';
+import { runRealProgram } from './large-project';
 
 let browser: Browser;
 let host: TestHost;
@@ -125,4 +125,37 @@ test('the palette list', async () => {
   if (listed !== 40) throw new Error(`the palette listed ${listed} entries for "a"`);
   figure('palette list for a one-letter query (1,063 items)', median(times), 8);
   await page.keyboard.press('Escape');
+});
+
+interface RealFigures {
+  title: string;
+  search_many_ms: number;
+  search_none_ms: number;
+  preview_manuscript_ms: number;
+  preview_reader_ms: number;
+  preview_markdown_ms: number;
+}
+
+test('the same actions in the real program', async () => {
+  const home = mkdtempSync(join(tmpdir(), 'lp.'));
+  try {
+    writeProject(join(home, 'data', 'com.cobaltreedhq.writer'), project);
+    const real = await runRealProgram<RealFigures>(home, join(import.meta.dirname, 'ui-bench.js'), 'ui.json');
+    if (!real.title.startsWith(project.meta.title)) throw new Error(`the real program showed "${real.title}"`);
+    figure('search keystroke: found in many documents, real program', real.search_many_ms, 16);
+    figure('search keystroke: found in none, real program', real.search_none_ms, 16);
+    figure('preview after an option change: Standard manuscript, real program', real.preview_manuscript_ms, 250);
+    figure('preview after an option change: Reading copy, real program', real.preview_reader_ms, 250);
+    figure('preview after an option change: Markdown, real program', real.preview_markdown_ms, 250);
+  } finally {
+    // A web process that is still exiting may yet write to its cache.
+    for (let i = 0; i < 10; i++) {
+      try {
+        rmSync(home, { recursive: true, force: true });
+        break;
+      } catch {
+        await new Promise((r) => setTimeout(r, 300));
+      }
+    }
+  }
 });
