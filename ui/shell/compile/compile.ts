@@ -48,6 +48,8 @@ export interface CompileResult {
   text: string;
   html: string;
   ext: string;
+  /** HTML formats: the fragment's content as its top-level pieces, so a preview can keep those that stay. */
+  parts?: readonly string[];
 }
 
 /** The stylesheet of the Standard manuscript. */
@@ -149,31 +151,31 @@ function compileHtml(meta: ProjectMeta, items: readonly CompileItem[], format: C
   const manuscript = format.id === 'manuscript';
   const title = escapeHtml(meta.title || 'Untitled');
   const author = escapeHtml(meta.author || '');
-  let body = '';
+  const parts: string[] = [];
   if (meta.compile.titlePage) {
-    body += manuscript
+    parts.push(manuscript
       ? '<section class="cp-title"><div class="cp-tl">' + author + '</div><div class="cp-tr">about ' +
         wordEstimate(words) + ' words</div><div class="cp-tc"><h1>' + title + '</h1><p>by ' +
         (author || 'Author') + '</p></div></section>'
-      : '<section class="cp-title"><h1>' + title + '</h1>' + (author ? '<p>' + author + '</p>' : '') + '</section>';
+      : '<section class="cp-title"><h1>' + title + '</h1>' + (author ? '<p>' + author + '</p>' : '') + '</section>');
   }
   const separator = '<p class="cp-sep">' + escapeHtml(separatorOf(meta)) + '</p>';
   let sceneWritten = false;
   for (const item of items) {
     if (item.kind === 'chapter') {
-      if (meta.compile.chapterTitles) body += '<h2 class="cp-ch">' + escapeHtml(item.title) + '</h2>';
+      if (meta.compile.chapterTitles) parts.push('<h2 class="cp-ch">' + escapeHtml(item.title) + '</h2>');
       sceneWritten = false;
       continue;
     }
     const html = modelHtml(item.html ?? '');
     if (BLANK.test(html.replace(TAGS, ''))) continue;
-    if (sceneWritten) body += separator;
-    body += '<div class="cp-scene">' + html + '</div>';
+    if (sceneWritten) parts.push(separator);
+    parts.push('<div class="cp-scene">' + html + '</div>');
     sceneWritten = true;
   }
-  const fragment = '<div class="cp ' + (manuscript ? 'cp-ms' : 'cp-rd') + '">' + body + '</div>';
+  const fragment = '<div class="cp ' + (manuscript ? 'cp-ms' : 'cp-rd') + '">' + parts.join('') + '</div>';
   const text =
     '<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width,initial-scale=1"><title>' +
     title + '</title><style>' + (manuscript ? MANUSCRIPT_CSS : READER_CSS) + '</style></head><body>' + fragment + '</body></html>';
-  return { text, html: fragment, ext: format.ext };
+  return { text, html: fragment, ext: format.ext, parts };
 }
