@@ -129,7 +129,7 @@ describe('compiled HTML', () => {
       '<div class="cp cp-ms"><section class="cp-title"><div class="cp-tl">M &lt;Q&gt;</div><div class="cp-tr">about 2,000 words</div><div class="cp-tc"><h1>Salt</h1><p>by M &lt;Q&gt;</p></div></section></div>',
     ],
     ['an empty manuscript is about 100 words', metaOf([]), {}, 'manuscript', 0, '<div class="cp cp-ms"><section class="cp-title"><div class="cp-tl"></div><div class="cp-tr">about 100 words</div><div class="cp-tc"><h1>Salt</h1><p>by Author</p></div></section></div>'],
-    ['reading copy title page with and without author', metaOf([], {}, { author: 'M' }), {}, 'reader', 0, '<div class="cp cp-rd"><section class="cp-title"><h1>Salt</h1><p>M</p></section></div>'],
+    ['reading copy title page with author', metaOf([], {}, { author: 'M' }), {}, 'reader', 0, '<div class="cp cp-rd"><section class="cp-title"><h1>Salt</h1><p>M</p></section></div>'],
     ['reading copy title page, no author', metaOf([]), {}, 'reader', 0, '<div class="cp cp-rd"><section class="cp-title"><h1>Salt</h1></section></div>'],
     [
       'one separator around an empty scene, none across chapters, the same chapter element at every depth, a lone rule left out',
