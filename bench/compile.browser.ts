@@ -34,20 +34,23 @@ afterAll(async () => {
  * Setup runs first, off the clock.
  */
 function timed(action: string, setup = ''): Promise<number> {
-  return page.evaluate(async ([code, before]) => {
-    // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
-    const act = new Function(code) as () => void;
-    new Function(before)();
-    await new Promise((r) => setTimeout(r, 30));
-    void document.body.offsetHeight;
-    const start = performance.now();
-    act();
-    // Views update in a microtask after the change; wait for it, then force style and layout.
-    await Promise.resolve();
-    await Promise.resolve();
-    void document.body.offsetHeight;
-    return performance.now() - start;
-  }, [action, setup] as const);
+  return page.evaluate(
+    async ([code, before]) => {
+      // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
+      const act = new Function(code) as () => void;
+      new Function(before)();
+      await new Promise((r) => setTimeout(r, 30));
+      void document.body.offsetHeight;
+      const start = performance.now();
+      act();
+      // Views update in a microtask after the change; wait for it, then force style and layout.
+      await Promise.resolve();
+      await Promise.resolve();
+      void document.body.offsetHeight;
+      return performance.now() - start;
+    },
+    [action, setup] as const,
+  );
 }
 
 /** Sets a field's text as typing does (an input event), from code run in the page. */
@@ -79,7 +82,10 @@ test('compile and its preview', async () => {
   for (const [id, name] of formats) figure(`compile the large project: ${name}`, median(compileTimes.get(id)!), 150);
 
   for (const [id, name] of [formats[0], formats[1], formats[2]]) {
-    await page.evaluate((value) => (document.querySelector(`input[name="compile-format"][value="${value}"]`) as HTMLInputElement).click(), id);
+    await page.evaluate(
+      (value) => (document.querySelector(`input[name="compile-format"][value="${value}"]`) as HTMLInputElement).click(),
+      id,
+    );
     const times: number[] = [];
     for (let run = 0; run < 7; run++) {
       const ms = await timed(`[...document.querySelectorAll('[role="dialog"] input[type="checkbox"]')][0].click();`);

@@ -43,15 +43,27 @@
     const out = { title: document.querySelector('h1')?.textContent ?? '' };
     type(field, 'salt');
     await wait(200);
-    out.search_many_ms = await samples(12, () => type(field, 'sal'), () => type(field, 'salt'));
-    out.search_none_ms = await samples(12, () => type(field, 'zqx'), () => type(field, 'zqxw'));
+    out.search_many_ms = await samples(
+      12,
+      () => type(field, 'sal'),
+      () => type(field, 'salt'),
+    );
+    out.search_none_ms = await samples(
+      12,
+      () => type(field, 'zqx'),
+      () => type(field, 'zqxw'),
+    );
     type(field, '');
     document.querySelector('button[aria-label="Compile"]').click();
     const box = await until(() => document.querySelector('[role="dialog"] input[type="checkbox"]'));
     for (const format of ['manuscript', 'reader', 'markdown']) {
       document.querySelector(`input[name="compile-format"][value="${format}"]`).click();
       await wait(500);
-      out[`preview_${format}_ms`] = await samples(7, () => {}, () => box.click());
+      out[`preview_${format}_ms`] = await samples(
+        7,
+        () => {},
+        () => box.click(),
+      );
     }
     const text = JSON.stringify(out);
     await window.__larkpage.invoke('plugin:fs|mkdir', { path: 'bench', options: { ...o, recursive: true } });

@@ -40,15 +40,23 @@ async function openCompile(page: Page) {
   await dialog(page).waitFor();
 }
 
-const chooseFormat = (page: Page, name: string) => dialog(page).getByRole('radio', { name: new RegExp(`^${name} \\.`) }).check();
-const fixture = (name: string) => readFileSync(join(import.meta.dirname, '../../ui/shell/compile/fixtures', name), 'utf8');
+const chooseFormat = (page: Page, name: string) =>
+  dialog(page)
+    .getByRole('radio', { name: new RegExp(`^${name} \\.`) })
+    .check();
+const fixture = (name: string) =>
+  readFileSync(join(import.meta.dirname, '../../ui/shell/compile/fixtures', name), 'utf8');
 
 describe('the dialog', () => {
   test('opens on the first format; formats, preview and Export name follow the choice; Tab cycles; Escape, Done and the backdrop close it', () =>
     withSession({}, async ({ page, host }) => {
       await keepSample(page);
       await openCompile(page);
-      expect(await dialog(page).getByRole('radio').evaluateAll((els) => els.map((e) => e.closest('label')!.textContent!.trim()))).toEqual([
+      expect(
+        await dialog(page)
+          .getByRole('radio')
+          .evaluateAll((els) => els.map((e) => e.closest('label')!.textContent!.trim())),
+      ).toEqual([
         'Standard manuscript .html Double-spaced, title page, # between scenes. What agents and editors expect.',
         'Reading copy .html Book-like typography for beta readers or reading on a tablet.',
         'Markdown .md Plain text with light formatting. Opens anywhere, converts to anything.',
@@ -62,7 +70,9 @@ describe('the dialog', () => {
       expect(await preview(page).locator('.cp.cp-rd h2.cp-ch').first().textContent()).toBe('Chapter 1: The Pans');
       await page.screenshot({ path: join(artifacts, 'compile-reader.png') });
       await chooseFormat(page, 'Markdown');
-      expect(await preview(page).locator('pre.cp-pre').textContent()).toMatch(/^# The Salt Road\n\n\*by Sample Author\*\n\n## Chapter 1: The Pans\n/);
+      expect(await preview(page).locator('pre.cp-pre').textContent()).toMatch(
+        /^# The Salt Road\n\n\*by Sample Author\*\n\n## Chapter 1: The Pans\n/,
+      );
       expect(await dialog(page).getByRole('button', { name: 'Export Markdown' }).count()).toBe(1);
       await page.screenshot({ path: join(artifacts, 'compile-markdown.png') });
 
@@ -106,7 +116,12 @@ describe('the dialog', () => {
       expect(await preview(page).locator('.cp-tl').textContent()).toBe('Ann Other');
       expect(await author.inputValue()).toBe('Ann Other');
       const meta = await storedMeta(host, (m) => m.author === 'Ann Other');
-      expect((meta as unknown as { compile: unknown }).compile).toEqual({ format: 'manuscript', titlePage: true, chapterTitles: false, sceneSep: '⁂' });
+      expect((meta as unknown as { compile: unknown }).compile).toEqual({
+        format: 'manuscript',
+        titlePage: true,
+        chapterTitles: false,
+        sceneSep: '⁂',
+      });
     }));
 
   test('the narrow layout stacks the columns, drops the blurbs and the message', () =>
@@ -138,11 +153,16 @@ describe('export', () => {
       await chooseFormat(page, name);
       const target = join(host.data, 'out-' + expected);
       await host.answerDialog(target);
-      await dialog(page).getByRole('button', { name: `Export ${name}` }).click();
+      await dialog(page)
+        .getByRole('button', { name: `Export ${name}` })
+        .click();
       await expect.poll(() => dialog(page).getByRole('status').textContent()).toBe(`Exported ${offered}.`);
       expect(readFileSync(target, 'utf8')).toBe(fixture(expected));
       const ext = offered.slice(offered.lastIndexOf('.') + 1);
-      expect(await host.lastDialog()).toMatchObject({ defaultPath: offered, filters: [{ name: ext.toUpperCase(), extensions: [ext] }] });
+      expect(await host.lastDialog()).toMatchObject({
+        defaultPath: offered,
+        filters: [{ name: ext.toUpperCase(), extensions: [ext] }],
+      });
     }),
   );
 
@@ -156,7 +176,9 @@ describe('export', () => {
       await host.answerDialog(join(host.data, 'book.html'));
       await host.failWrites(1);
       await exportButton.click();
-      await expect.poll(async () => (await dialog(page).getByRole('status').textContent())?.length ?? 0).toBeGreaterThan(0);
+      await expect
+        .poll(async () => (await dialog(page).getByRole('status').textContent())?.length ?? 0)
+        .toBeGreaterThan(0);
       expect(await dialog(page).getByRole('status').textContent()).not.toMatch(/^Exported|^Export cancelled/);
       expect(await exportButton.isEnabled()).toBe(true);
     }));
@@ -164,7 +186,24 @@ describe('export', () => {
 
 describe('what goes in', () => {
   const hostile: Seed = {
-    top: [['ms', 'draft', [['ch', 'folder', [['s1', 'text'], ['s2', 'text']]]]], ['rs', 'research'], ['tr', 'trash']],
+    top: [
+      [
+        'ms',
+        'draft',
+        [
+          [
+            'ch',
+            'folder',
+            [
+              ['s1', 'text'],
+              ['s2', 'text'],
+            ],
+          ],
+        ],
+      ],
+      ['rs', 'research'],
+      ['tr', 'trash'],
+    ],
     meta: { title: 'Hostile', compile: { format: 'docx', titlePage: false, chapterTitles: true, sceneSep: '#' } },
     texts: {
       s1: '<p>Safe <img src="x" onerror="window.__ran = 1"></p><script>window.__ran = 2</script><div onclick="x()">div text</div>',

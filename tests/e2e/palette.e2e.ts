@@ -16,13 +16,23 @@ afterAll(async () => {
 
 const seed: Seed = {
   top: [
-    ['ms', 'draft', [
-      ['ch', 'folder', [
-        ['s1', 'text', [], { title: 'Decomposition', synopsis: 'Rot sets in.', notes: 'strong language' }],
-        ['s2', 'text', [], { title: 'Morning', synopsis: 'salt & pepper later' }],
-      ], { title: 'Chapter 1: The Pans' }],
-      ['cmd', 'text', [], { title: 'Compile…' }],
-    ], { title: 'Manuscript' }],
+    [
+      'ms',
+      'draft',
+      [
+        [
+          'ch',
+          'folder',
+          [
+            ['s1', 'text', [], { title: 'Decomposition', synopsis: 'Rot sets in.', notes: 'strong language' }],
+            ['s2', 'text', [], { title: 'Morning', synopsis: 'salt & pepper later' }],
+          ],
+          { title: 'Chapter 1: The Pans' },
+        ],
+        ['cmd', 'text', [], { title: 'Compile…' }],
+      ],
+      { title: 'Manuscript' },
+    ],
     ['rs', 'research', [], { title: 'Research' }],
     ['tr', 'trash', [['old', 'text', [], { title: 'Old draft', trashedFrom: 'ch' }]], { title: 'Trash' }],
   ],
@@ -45,18 +55,22 @@ async function withSession(body: (s: Session) => Promise<void>, options: Paramet
 
 const field = (page: Page) => page.getByRole('searchbox', { name: 'Search project' });
 const results = (page: Page) =>
-  page.locator('.results button').evaluateAll((els) => els.map((el) => [...el.children].map((c) => c.textContent).join(' | ')));
+  page
+    .locator('.results button')
+    .evaluateAll((els) => els.map((el) => [...el.children].map((c) => c.textContent).join(' | ')));
 const count = (page: Page) => page.locator('.results .count').textContent();
 
 describe('project search', () => {
   test('results replace the tree in table order, with place and snippet; markup and &amp; do not match text', () =>
     withSession(async ({ page }) => {
       await field(page).fill('salt');
-      await expect.poll(() => results(page)).toEqual([
-        'Decomposition | Manuscript › Chapter 1: The Pans | The salt & pepper road.…',
-        'Morning | Manuscript › Chapter 1: The Pans | salt & pepper later',
-        'Old draft | Trash | An old salt wind.…',
-      ]);
+      await expect
+        .poll(() => results(page))
+        .toEqual([
+          'Decomposition | Manuscript › Chapter 1: The Pans | The salt & pepper road.…',
+          'Morning | Manuscript › Chapter 1: The Pans | salt & pepper later',
+          'Old draft | Trash | An old salt wind.…',
+        ]);
       expect(await count(page)).toBe('3 matches');
       expect(await tree(page).isVisible()).toBe(false);
       await page.screenshot({ path: join(artifacts, 'search-results.png') });
@@ -65,7 +79,9 @@ describe('project search', () => {
       await field(page).fill('strong');
       await expect.poll(() => count(page)).toBe('0 matches');
       await field(page).fill('salt & pepper');
-      await expect.poll(() => results(page)).toEqual(['Morning | Manuscript › Chapter 1: The Pans | salt & pepper later']);
+      await expect
+        .poll(() => results(page))
+        .toEqual(['Morning | Manuscript › Chapter 1: The Pans | salt & pepper later']);
       expect(await count(page)).toBe('1 match');
       await field(page).fill('   ');
       await expect.poll(() => tree(page).isVisible()).toBe(true);
@@ -87,7 +103,9 @@ describe('project search', () => {
 const palette = (page: Page) => page.getByRole('dialog', { name: 'Go to document or run a command' });
 const query = (page: Page) => palette(page).getByRole('combobox', { name: 'Search' });
 const entries = (page: Page) =>
-  palette(page).getByRole('option').evaluateAll((els) => els.map((el) => [...el.querySelectorAll('span, kbd')].map((c) => c.textContent).join(' | ')));
+  palette(page)
+    .getByRole('option')
+    .evaluateAll((els) => els.map((el) => [...el.querySelectorAll('span, kbd')].map((c) => c.textContent).join(' | ')));
 
 describe('the palette', () => {
   test('Ctrl K opens it on the commands (no snapshot for a folder) with the tip, and closes it again', () =>
@@ -96,9 +114,22 @@ describe('the palette', () => {
       await palette(page).waitFor();
       expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Search');
       expect(await entries(page)).toEqual([
-        'New document | Alt N', 'New folder', 'Write view | Alt 1', 'Cards view (corkboard) | Alt 2', 'Outline view | Alt 3',
-        'Focus mode | Alt F', 'Compile…', 'Search project text', 'Show or hide Binder', 'Show or hide Inspector',
-        'Go to Manuscript', 'Save now | Ctrl S', 'Export project backup', 'Open project backup…', 'Empty Trash', 'Start a new project…',
+        'New document | Alt N',
+        'New folder',
+        'Write view | Alt 1',
+        'Cards view (corkboard) | Alt 2',
+        'Outline view | Alt 3',
+        'Focus mode | Alt F',
+        'Compile…',
+        'Search project text',
+        'Show or hide Binder',
+        'Show or hide Inspector',
+        'Go to Manuscript',
+        'Save now | Ctrl S',
+        'Export project backup',
+        'Open project backup…',
+        'Empty Trash',
+        'Start a new project…',
       ]);
       expect(await palette(page).getByText('Type to search every document in the project.').isVisible()).toBe(true);
       await page.screenshot({ path: join(artifacts, 'palette-commands.png') });
@@ -114,7 +145,11 @@ describe('the palette', () => {
     withSession(async ({ page }) => {
       await page.keyboard.press('Control+k');
       await query(page).fill('comp');
-      expect(await entries(page)).toEqual(['Compile…', 'Compile… | Manuscript', 'Decomposition | Manuscript › Chapter 1: The Pans']);
+      expect(await entries(page)).toEqual([
+        'Compile…',
+        'Compile… | Manuscript',
+        'Decomposition | Manuscript › Chapter 1: The Pans',
+      ]);
       await page.screenshot({ path: join(artifacts, 'palette-query.png') });
       await query(page).fill('c1p');
       expect(await entries(page)).toEqual(['Chapter 1: The Pans | Manuscript']);
@@ -128,17 +163,20 @@ describe('the palette', () => {
   test('arrows move the active entry within the list; nothing matching shows so and Enter does nothing', () =>
     withSession(async ({ page }) => {
       await page.keyboard.press('Control+k');
-      const activeEntry = () => page.evaluate(() => {
-        const id = document.activeElement?.getAttribute('aria-activedescendant');
-        return id ? document.getElementById(id)?.textContent?.trim() : null;
-      });
+      const activeEntry = () =>
+        page.evaluate(() => {
+          const id = document.activeElement?.getAttribute('aria-activedescendant');
+          return id ? document.getElementById(id)?.textContent?.trim() : null;
+        });
       expect(await activeEntry()).toMatch(/^New document/);
       await query(page).press('ArrowUp');
       expect(await activeEntry()).toMatch(/^New document/);
       await query(page).press('ArrowDown');
       await query(page).press('ArrowDown');
       expect(await activeEntry()).toMatch(/^Write view/);
-      await palette(page).getByRole('option', { name: /^Outline view/ }).hover();
+      await palette(page)
+        .getByRole('option', { name: /^Outline view/ })
+        .hover();
       expect(await activeEntry()).toMatch(/^Outline view/);
       // Every change of the query starts again at the top.
       await query(page).fill('o');

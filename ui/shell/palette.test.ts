@@ -19,7 +19,13 @@ describe('score', () => {
 });
 
 const entry = (kind: PaletteEntry['kind'], title: string, hidden?: () => boolean): PaletteEntry => ({
-  kind, title, icon: 'text', hint: '', run: () => {}, hidden, lower: title.toLowerCase(),
+  kind,
+  title,
+  icon: 'text',
+  hint: '',
+  run: () => {},
+  hidden,
+  lower: title.toLowerCase(),
 });
 
 describe('the list', () => {
@@ -29,7 +35,11 @@ describe('the list', () => {
 
   test.each([
     ['an empty query lists the commands alone, hidden ones left out', '', ['cmd New document', 'cmd Compile…']],
-    ['best score first; an item titled like a command comes after it', 'comp', ['cmd Compile…', 'doc Compile…', 'doc Decomposition']],
+    [
+      'best score first; an item titled like a command comes after it',
+      'comp',
+      ['cmd Compile…', 'doc Compile…', 'doc Decomposition'],
+    ],
     ['a subsequence only', 'c1p', ['doc Chapter 1: The Pans']],
     ['the query is lower-cased', 'COMP', ['cmd Compile…', 'doc Compile…', 'doc Decomposition']],
     ['nothing matches', 'zebra', []],
@@ -46,18 +56,38 @@ describe('the list', () => {
 describe('item entries', () => {
   test('every item but the Trash root, with its place, its icon and "Untitled" for an empty title', () => {
     const node = (id: string, type: BinderNode['type'], children: string[] = [], title = id): BinderNode => ({
-      id, type, title, synopsis: '', notes: '', label: null, status: null, keywords: [], include: true,
-      children, words: 0, target: 0, created: 1, modified: 1,
+      id,
+      type,
+      title,
+      synopsis: '',
+      notes: '',
+      label: null,
+      status: null,
+      keywords: [],
+      include: true,
+      children,
+      words: 0,
+      target: 0,
+      created: 1,
+      modified: 1,
     });
-    const nodes = Object.fromEntries([
-      node('ms', 'draft', ['ch'], 'Manuscript'),
-      node('ch', 'folder', ['sc'], 'Chapter'),
-      node('sc', 'text', [], ''),
-      node('rs', 'research', [], 'Research'),
-      node('tr', 'trash', ['old'], 'Trash'),
-      node('old', 'text', [], 'Old'),
-    ].map((n) => [n.id, n]));
-    const meta = { nodes, top: ['ms', 'rs', 'tr'], draftId: 'ms', researchId: 'rs', trashId: 'tr' } as unknown as ProjectMeta;
+    const nodes = Object.fromEntries(
+      [
+        node('ms', 'draft', ['ch'], 'Manuscript'),
+        node('ch', 'folder', ['sc'], 'Chapter'),
+        node('sc', 'text', [], ''),
+        node('rs', 'research', [], 'Research'),
+        node('tr', 'trash', ['old'], 'Trash'),
+        node('old', 'text', [], 'Old'),
+      ].map((n) => [n.id, n]),
+    );
+    const meta = {
+      nodes,
+      top: ['ms', 'rs', 'tr'],
+      draftId: 'ms',
+      researchId: 'rs',
+      trashId: 'tr',
+    } as unknown as ProjectMeta;
     expect(itemEntries(meta).map((e) => [e.kind, e.title, e.icon, e.hint])).toEqual([
       ['doc', 'Manuscript', 'draft', ''],
       ['doc', 'Chapter', 'folder', 'Manuscript'],

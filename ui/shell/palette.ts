@@ -4,15 +4,7 @@
  * entries of the items are built once per change of the project, never per keystroke.
  */
 import { tick } from 'svelte';
-import {
-  addNode,
-  app,
-  emptyTrash,
-  nodeById,
-  nodeReader,
-  selectNode,
-  takeSnapshot,
-} from '../project';
+import { addNode, app, emptyTrash, nodeById, nodeReader, selectNode, takeSnapshot } from '../project';
 import type { ProjectMeta } from '../project/records';
 import { chooseBackup, chooseView, exportProjectBackup, saveEverything, setFocusMode } from './actions';
 import { placer, tableIds } from './places';
@@ -52,7 +44,11 @@ export function score(lowerTitle: string, q: string): number {
 }
 
 /** The listed entries for a query: commands not hidden, then (with a query) the items, best score first, stable, at most 40. */
-export function paletteList(commands: readonly PaletteEntry[], items: readonly PaletteEntry[], query: string): PaletteEntry[] {
+export function paletteList(
+  commands: readonly PaletteEntry[],
+  items: readonly PaletteEntry[],
+  query: string,
+): PaletteEntry[] {
   const q = query.toLowerCase();
   const shown = commands.filter((c) => !c.hidden?.());
   const candidates = q === '' ? shown : [...shown, ...items];
@@ -80,10 +76,15 @@ export async function focusProjectSearch(): Promise<void> {
 /** The shell's commands, in the order the palette lists them. */
 export function paletteCommands(): PaletteEntry[] {
   return [
-    command('New document', 'plus', () => {
-      addNode('text');
-      app.view = 'write';
-    }, { keys: 'Alt N' }),
+    command(
+      'New document',
+      'plus',
+      () => {
+        addNode('text');
+        app.view = 'write';
+      },
+      { keys: 'Alt N' },
+    ),
     command('New folder', 'folder-plus', () => void addNode('folder')),
     command('Write view', 'write', () => chooseView('write'), { keys: 'Alt 1' }),
     command('Cards view (corkboard)', 'cards', () => chooseView('cards'), { keys: 'Alt 2' }),
@@ -105,7 +106,12 @@ export function paletteCommands(): PaletteEntry[] {
   ];
 }
 
-const ITEM_ICONS: Readonly<Record<string, string>> = { folder: 'folder', text: 'text', draft: 'draft', research: 'research' };
+const ITEM_ICONS: Readonly<Record<string, string>> = {
+  folder: 'folder',
+  text: 'text',
+  draft: 'draft',
+  research: 'research',
+};
 
 /** An entry for every item of the node table but the Trash root, in the table's order. */
 export function itemEntries(meta: ProjectMeta): PaletteEntry[] {
@@ -117,7 +123,14 @@ export function itemEntries(meta: ProjectMeta): PaletteEntry[] {
     const node = read(id);
     if (!node || id === meta.trashId) continue;
     const title = node.title || 'Untitled';
-    out.push({ kind: 'doc', title, icon: ITEM_ICONS[node.type] ?? 'text', hint: place(id), run: () => selectNode(id), lower: title.toLowerCase() });
+    out.push({
+      kind: 'doc',
+      title,
+      icon: ITEM_ICONS[node.type] ?? 'text',
+      hint: place(id),
+      run: () => selectNode(id),
+      lower: title.toLowerCase(),
+    });
   }
   return out;
 }

@@ -9,15 +9,38 @@ function metaOf(top: Tree[]): ProjectMeta {
   // Parents enter the table before their children, as a project built item by item has them.
   const add = ([id, type, children = [], fields = {}]: Tree): string => {
     nodes[id] = {
-      id, type, title: id, synopsis: '', notes: '', label: null, status: null, keywords: [], include: true,
-      children: [], words: 0, target: 0, created: 1, modified: 1, ...fields,
+      id,
+      type,
+      title: id,
+      synopsis: '',
+      notes: '',
+      label: null,
+      status: null,
+      keywords: [],
+      include: true,
+      children: [],
+      words: 0,
+      target: 0,
+      created: 1,
+      modified: 1,
+      ...fields,
     };
     nodes[id].children = children.map(add);
     return id;
   };
   return {
-    version: 1, title: 'P', author: '', created: 1, nodes, top: top.map(add), draftId: 'Manuscript', researchId: 'Research', trashId: 'Trash',
-    labels: [], statuses: [], targets: { draft: 0, session: 0, deadline: '' },
+    version: 1,
+    title: 'P',
+    author: '',
+    created: 1,
+    nodes,
+    top: top.map(add),
+    draftId: 'Manuscript',
+    researchId: 'Research',
+    trashId: 'Trash',
+    labels: [],
+    statuses: [],
+    targets: { draft: 0, session: 0, deadline: '' },
     compile: { format: 'manuscript', titlePage: true, chapterTitles: true, sceneSep: '#' },
   };
 }
@@ -25,14 +48,22 @@ function metaOf(top: Tree[]): ProjectMeta {
 const LONG = 'Mara walked the causeway at dawn, counting the tide posts as she went; the salt crust cracked.';
 
 const meta = metaOf([
-  ['Manuscript', 'draft', [
-    ['Chapter Salt', 'folder', [
-      ['Pans', 'text', [], { title: 'Salt pans', synopsis: 'Mara rakes salt.' }],
-      ['Bold one', 'text', [], { notes: 'make this strong' }],
-      ['Amp', 'text', [], { synopsis: 'salt & pepper on the table' }],
-    ]],
-    ['Été', 'text'],
-  ]],
+  [
+    'Manuscript',
+    'draft',
+    [
+      [
+        'Chapter Salt',
+        'folder',
+        [
+          ['Pans', 'text', [], { title: 'Salt pans', synopsis: 'Mara rakes salt.' }],
+          ['Bold one', 'text', [], { notes: 'make this strong' }],
+          ['Amp', 'text', [], { synopsis: 'salt & pepper on the table' }],
+        ],
+      ],
+      ['Été', 'text'],
+    ],
+  ],
   ['Research', 'research', [['Notes', 'text', [], { notes: 'Salt prices, 1820' }]]],
   ['Trash', 'trash', [['Old salt', 'text']]],
 ]);
@@ -40,7 +71,7 @@ const contents = {
   Pans: '<p>Salt, everywhere.</p>',
   'Bold one': '<p>Some <strong>words</strong> here.</p>',
   Amp: '<p>Salt &amp; pepper</p>',
-  'Été': `<p>Ten chars: tide here.</p><p>${LONG}</p><p>\n\nEnd   of   it   <em>all</em>.</p>`,
+  Été: `<p>Ten chars: tide here.</p><p>${LONG}</p><p>\n\nEnd   of   it   <em>all</em>.</p>`,
 };
 
 const search = (q: string) => searchProject(meta, contents, q).map((r) => [r.title, r.place, r.snippet]);
@@ -60,10 +91,22 @@ describe('project search', () => {
         ['Old salt', 'Trash', ''],
       ],
     ],
-    ['a word 10 characters into the text: no leading ellipsis, always a trailing one', 'tide here', [['Été', 'Manuscript', 'Ten chars: tide here. Mara walked the causeway at dawn, counting the …']]],
+    [
+      'a word 10 characters into the text: no leading ellipsis, always a trailing one',
+      'tide here',
+      [['Été', 'Manuscript', 'Ten chars: tide here. Mara walked the causeway at dawn, counting the …']],
+    ],
     ['a match in the markup alone leaves the item out, whatever its notes say', 'strong', []],
-    ['the stored ampersand is &amp;: found in the synopsis, not in the text', 'salt & pepper', [['Amp', 'Manuscript › Chapter Salt', 'salt & pepper on the table']]],
-    ['runs of white space in the snippet become one space', 'cracked', [['Été', 'Manuscript', '…s as she went; the salt crust cracked. End of it all.…']]],
+    [
+      'the stored ampersand is &amp;: found in the synopsis, not in the text',
+      'salt & pepper',
+      [['Amp', 'Manuscript › Chapter Salt', 'salt & pepper on the table']],
+    ],
+    [
+      'runs of white space in the snippet become one space',
+      'cracked',
+      [['Été', 'Manuscript', '…s as she went; the salt crust cracked. End of it all.…']],
+    ],
     ['white space is matched as it stands', 'end of', []],
     ['Unicode lower-casing on both sides', 'ÉTÉ', [['Été', 'Manuscript', '']]],
     ['nothing found', 'zebra', []],
@@ -72,7 +115,11 @@ describe('project search', () => {
   });
 
   test(`at most ${SEARCH_LIMIT} results, the first in table order`, () => {
-    const many = metaOf([['Manuscript', 'draft', Array.from({ length: 100 }, (_, i): Tree => [`Scene ${i}`, 'text'])], ['Research', 'research'], ['Trash', 'trash']]);
+    const many = metaOf([
+      ['Manuscript', 'draft', Array.from({ length: 100 }, (_, i): Tree => [`Scene ${i}`, 'text'])],
+      ['Research', 'research'],
+      ['Trash', 'trash'],
+    ]);
     const results = searchProject(many, {}, 'scene');
     expect(results.length).toBe(SEARCH_LIMIT);
     expect(results.at(-1)!.title).toBe('Scene 79');

@@ -45,7 +45,11 @@ const texts = new Map<NodeId, TextCache>();
 function fieldsOf(node: BinderNode): LowerFields {
   let fields = lowerFields.get(node);
   if (!fields) {
-    fields = { title: node.title.toLowerCase(), synopsis: node.synopsis.toLowerCase(), notes: node.notes.toLowerCase() };
+    fields = {
+      title: node.title.toLowerCase(),
+      synopsis: node.synopsis.toLowerCase(),
+      notes: node.notes.toLowerCase(),
+    };
     lowerFields.set(node, fields);
   }
   return fields;

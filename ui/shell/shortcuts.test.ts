@@ -5,10 +5,19 @@ import { SAMPLE_NOT_SAVED } from '../project/saving';
 import { handleGlobalKey } from './shortcuts';
 
 /** A key press as the window sees it; only what the handler reads. */
-function press(key: string, code: string, mods: { ctrl?: boolean; meta?: boolean; alt?: boolean; shift?: boolean } = {}) {
+function press(
+  key: string,
+  code: string,
+  mods: { ctrl?: boolean; meta?: boolean; alt?: boolean; shift?: boolean } = {},
+) {
   let prevented = false;
   const event = {
-    key, code, ctrlKey: !!mods.ctrl, metaKey: !!mods.meta, altKey: !!mods.alt, shiftKey: !!mods.shift,
+    key,
+    code,
+    ctrlKey: !!mods.ctrl,
+    metaKey: !!mods.meta,
+    altKey: !!mods.alt,
+    shiftKey: !!mods.shift,
     preventDefault: () => (prevented = true),
   } as unknown as KeyboardEvent;
   const acted = handleGlobalKey(event);
@@ -17,7 +26,12 @@ function press(key: string, code: string, mods: { ctrl?: boolean; meta?: boolean
 
 let nodes = 0;
 /** What the shortcuts may change, in one record. */
-const seen = () => ({ palette: app.paletteOpen, focus: app.compose, view: app.view, added: Object.keys(app.meta!.nodes).length - nodes });
+const seen = () => ({
+  palette: app.paletteOpen,
+  focus: app.compose,
+  view: app.view,
+  added: Object.keys(app.meta!.nodes).length - nodes,
+});
 
 beforeEach(() => {
   resetModel();
@@ -64,7 +78,12 @@ describe('global shortcuts', () => {
 
   test('nothing acts before the project has loaded', () => {
     app.ready = false;
-    const keys: Parameters<typeof press>[] = [['k', 'KeyK', { ctrl: true }], ['s', 'KeyS', { ctrl: true }], ['1', 'Digit2', { alt: true }], ['n', 'KeyN', { alt: true }]];
+    const keys: Parameters<typeof press>[] = [
+      ['k', 'KeyK', { ctrl: true }],
+      ['s', 'KeyS', { ctrl: true }],
+      ['1', 'Digit2', { alt: true }],
+      ['n', 'KeyN', { alt: true }],
+    ];
     for (const args of keys) {
       expect(press(...args)).toEqual({ acted: false, prevented: false });
     }

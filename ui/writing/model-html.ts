@@ -9,7 +9,20 @@ import { normalizeStoredHtml } from './read';
 /** Every tag and entity of a string; anything else is text. */
 const TOKEN = /<(\/?)([^\s/>]*)([^>]*)>|&(?:amp|lt|gt|nbsp);|[<>&]/g;
 /** Elements the canonical serialiser writes with a closing tag. */
-const PAIRED: ReadonlySet<string> = new Set(['p', 'h1', 'h2', 'h3', 'blockquote', 'ul', 'ol', 'li', 'strong', 'em', 's', 'u']);
+const PAIRED: ReadonlySet<string> = new Set([
+  'p',
+  'h1',
+  'h2',
+  'h3',
+  'blockquote',
+  'ul',
+  'ol',
+  'li',
+  'strong',
+  'em',
+  's',
+  'u',
+]);
 const OL_ATTRIBUTES = /^(?: start="-?\d+")?(?: type="[aAiI]")?$/;
 
 /** The stored text with nothing outside the document model: the text itself when it is canonical already. */

@@ -22,8 +22,18 @@ export const FORMATS: readonly CompileFormatInfo[] = [
     ext: 'html',
     blurb: 'Double-spaced, title page, # between scenes. What agents and editors expect.',
   },
-  { id: 'reader', name: 'Reading copy', ext: 'html', blurb: 'Book-like typography for beta readers or reading on a tablet.' },
-  { id: 'markdown', name: 'Markdown', ext: 'md', blurb: 'Plain text with light formatting. Opens anywhere, converts to anything.' },
+  {
+    id: 'reader',
+    name: 'Reading copy',
+    ext: 'html',
+    blurb: 'Book-like typography for beta readers or reading on a tablet.',
+  },
+  {
+    id: 'markdown',
+    name: 'Markdown',
+    ext: 'md',
+    blurb: 'Plain text with light formatting. Opens anywhere, converts to anything.',
+  },
   { id: 'plain', name: 'Plain text', ext: 'txt', blurb: 'No formatting at all.' },
 ];
 
@@ -147,17 +157,30 @@ function compileText(meta: ProjectMeta, items: readonly CompileItem[], format: C
   return { text, html: '<pre class="cp-pre">' + escapeHtml(text) + '</pre>', ext: format.ext };
 }
 
-function compileHtml(meta: ProjectMeta, items: readonly CompileItem[], format: CompileFormatInfo, words: number): CompileResult {
+function compileHtml(
+  meta: ProjectMeta,
+  items: readonly CompileItem[],
+  format: CompileFormatInfo,
+  words: number,
+): CompileResult {
   const manuscript = format.id === 'manuscript';
   const title = escapeHtml(meta.title || 'Untitled');
   const author = escapeHtml(meta.author || '');
   const parts: string[] = [];
   if (meta.compile.titlePage) {
-    parts.push(manuscript
-      ? '<section class="cp-title"><div class="cp-tl">' + author + '</div><div class="cp-tr">about ' +
-        wordEstimate(words) + ' words</div><div class="cp-tc"><h1>' + title + '</h1><p>by ' +
-        (author || 'Author') + '</p></div></section>'
-      : '<section class="cp-title"><h1>' + title + '</h1>' + (author ? '<p>' + author + '</p>' : '') + '</section>');
+    parts.push(
+      manuscript
+        ? '<section class="cp-title"><div class="cp-tl">' +
+            author +
+            '</div><div class="cp-tr">about ' +
+            wordEstimate(words) +
+            ' words</div><div class="cp-tc"><h1>' +
+            title +
+            '</h1><p>by ' +
+            (author || 'Author') +
+            '</p></div></section>'
+        : '<section class="cp-title"><h1>' + title + '</h1>' + (author ? '<p>' + author + '</p>' : '') + '</section>',
+    );
   }
   const separator = '<p class="cp-sep">' + escapeHtml(separatorOf(meta)) + '</p>';
   let sceneWritten = false;
@@ -176,6 +199,11 @@ function compileHtml(meta: ProjectMeta, items: readonly CompileItem[], format: C
   const fragment = '<div class="cp ' + (manuscript ? 'cp-ms' : 'cp-rd') + '">' + parts.join('') + '</div>';
   const text =
     '<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width,initial-scale=1"><title>' +
-    title + '</title><style>' + (manuscript ? MANUSCRIPT_CSS : READER_CSS) + '</style></head><body>' + fragment + '</body></html>';
+    title +
+    '</title><style>' +
+    (manuscript ? MANUSCRIPT_CSS : READER_CSS) +
+    '</style></head><body>' +
+    fragment +
+    '</body></html>';
   return { text, html: fragment, ext: format.ext, parts };
 }
