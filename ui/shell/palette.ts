@@ -6,6 +6,7 @@
 import { tick } from 'svelte';
 import { addNode, app, emptyTrash, nodeById, nodeReader, selectNode, takeSnapshot } from '../project';
 import type { ProjectMeta } from '../project/records';
+import { iconDrawing } from '../style/icons';
 import { chooseBackup, chooseView, exportProjectBackup, saveEverything, setFocusMode } from './actions';
 import { placer, tableIds } from './places';
 
@@ -133,4 +134,30 @@ export function itemEntries(meta: ProjectMeta): PaletteEntry[] {
     });
   }
   return out;
+}
+
+const masks = new Map<string, string>();
+
+/**
+ * An icon of the set as a CSS image, in the set's stroke style: a keystroke redraws up to 40 rows,
+ * and one masked element per icon costs far less to build and lay out than an inline drawing.
+ */
+export function iconMask(name: string): string {
+  let mask = masks.get(name);
+  if (mask === undefined) {
+    const shapes = (iconDrawing(name) ?? [])
+      .map(
+        ([tag, attrs]) =>
+          `<${tag} ${Object.entries(attrs)
+            .map(([k, v]) => `${k}="${v}"`)
+            .join(' ')}/>`,
+      )
+      .join('');
+    const svg =
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#000" stroke-width="1.6" ' +
+      `stroke-linecap="round" stroke-linejoin="round">${shapes}</svg>`;
+    mask = `url("data:image/svg+xml,${encodeURIComponent(svg)}")`;
+    masks.set(name, mask);
+  }
+  return mask;
 }
