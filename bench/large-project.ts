@@ -45,7 +45,15 @@ export async function runRealProgram<T>(home: string, script: string, result: st
     XDG_RUNTIME_DIR: join(home, 'run'),
   };
   mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
-  const args = ['-a', '-s', '-screen 0 1600x1000x24', 'dbus-run-session', '--', join(build, 'cmake', 'window_bench'), script];
+  const args = [
+    '-a',
+    '-s',
+    '-screen 0 1600x1000x24',
+    'dbus-run-session',
+    '--',
+    join(build, 'cmake', 'window_bench'),
+    script,
+  ];
   // Its own process group, so the server, the program and its web processes end together.
   const child = spawn('xvfb-run', args, { env, detached: true, stdio: 'ignore' });
   try {

@@ -105,7 +105,9 @@ const query = (page: Page) => palette(page).getByRole('combobox', { name: 'Searc
 const entries = (page: Page) =>
   palette(page)
     .getByRole('option')
-    .evaluateAll((els) => els.map((el) => [...el.querySelectorAll('span:not(.icon), kbd')].map((c) => c.textContent).join(' | ')));
+    .evaluateAll((els) =>
+      els.map((el) => [...el.querySelectorAll('span:not(.icon), kbd')].map((c) => c.textContent).join(' | ')),
+    );
 
 describe('the palette', () => {
   test('Ctrl K opens it on the commands (no snapshot for a folder) with the tip, and closes it again', () =>
