@@ -219,7 +219,8 @@ describe('the palette', () => {
 
   test('Alt N adds a document and keeps Cards; the palette’s New document switches to Write', () =>
     withSession(async ({ page }) => {
-      const view = () => page.getByRole('tab', { selected: true }).getAttribute('aria-label');
+      const view = () =>
+        page.getByRole('tablist', { name: 'View' }).getByRole('tab', { selected: true }).getAttribute('aria-label');
       await page.keyboard.press('Alt+2');
       await expect.poll(view).toBe('Cards');
       await page.keyboard.press('Alt+n');
