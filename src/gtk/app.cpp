@@ -16,6 +16,7 @@
 #include "identity.h"
 #include "invoke_key.h"
 #include "url.h"
+#include "webview_setup.h"
 
 namespace larkpage::gtk {
 namespace {
@@ -90,6 +91,7 @@ class Program final : public Platform {
 
   void activate(GtkApplication* app) {
     WebKitWebContext* context = webkit_web_context_get_default();
+    enable_spell_checking(context);
     register_scheme(context, kPageScheme, &Program::serve_page);
     register_scheme(context, kBridgeScheme, &Program::serve_bridge);
 
@@ -244,6 +246,7 @@ int run_app(const AppOptions& options) {
     const char* display = g_getenv("DISPLAY");
     return start_failed(std::string("cannot open display ") + (display ? display : "(unset)"));
   }
+  choose_rendering();
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
   Program program(options, *key);
   g_signal_connect(app.get(), "activate",

@@ -1,0 +1,72 @@
+// The probes behind the renderer choice, and the spell checker's languages.
+#include "webview_setup.h"
+
+#include <epoxy/gl.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gobject.h"
+#include "rendering.h"
+#include "spelling.h"
+
+namespace larkpage::gtk {
+namespace {
+
+bool has_render_node() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+// GL_RENDERER of a context on the display GTK draws on; none when GDK can make no GL context.
+std::optional<std::string> gl_renderer() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return std::nullopt;
+  auto context = adopt(gdk_display_create_gl_context(display, nullptr));
+  if (!context || !gdk_gl_context_realize(context.get(), nullptr)) return std::nullopt;
+  gdk_gl_context_make_current(context.get());
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::optional<std::string> out;
+  if (name != nullptr) out = name;
+  gdk_gl_context_clear_current();
+  return out;
+}
+
+}  // namespace
+
+void choose_rendering() {
+  const GraphicsProbe probe{
+      [](const char* name) -> std::optional<std::string> {
+        const char* value = g_getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+      },
+      has_render_node, gl_renderer};
+  for (const auto& [name, value] : rendering_environment(choose_rendering(probe))) {
+    g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
+}
+
+void enable_spell_checking(WebKitWebContext* context) {
+  std::vector<std::string> names;
+  for (const char* const* n = g_get_language_names(); *n != nullptr; ++n) names.emplace_back(*n);
+  std::vector<std::string> languages = spelling_languages(names);
+  std::vector<const char*> list;
+  for (const auto& l : languages) list.push_back(l.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_languages(context, list.data());
+  // WebKit keeps only the languages it found a dictionary for.
+  const char* const* loaded = webkit_web_context_get_spell_checking_languages(context);
+  if (loaded == nullptr || *loaded == nullptr) {
+    const std::string fallback(kFallbackSpellingLanguage);
+    const char* only[] = {fallback.c_str(), nullptr};
+    webkit_web_context_set_spell_checking_languages(context, only);
+  }
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+}  // namespace larkpage::gtk

@@ -1,0 +1,37 @@
+// How the web view and GTK render on this machine: the choice made once before they start.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace larkpage {
+
+enum class Rendering {
+  kAsUserSet,  // the user set a rendering variable: none of ours is set
+  kDefaults,   // a real GPU: GTK's and WebKit's own choice
+  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing
+};
+
+// What the choice looks at; each fact is asked for only when the choice needs it, so a machine
+// that decides early never makes a GL context.
+struct GraphicsProbe {
+  std::function<std::optional<std::string>(const char* name)> env;  // a variable's value
+  std::function<bool()> has_render_node;                            // /dev/dri/renderD* exists
+  std::function<std::optional<std::string>()> gl_renderer;          // GL_RENDERER; none without GL
+};
+
+// Picks the renderer: a user's own rendering variables win; software GL (or no GL, or no render
+// node) gets CPU raster; a real GPU keeps the defaults.
+[[nodiscard]] Rendering choose_rendering(const GraphicsProbe& probe);
+
+// Whether a GL renderer string names one of Mesa's software rasterisers (or another software GL).
+[[nodiscard]] bool is_software_gl(std::string_view renderer);
+
+// The variables (name, value) that put a choice into effect, for the host and its web processes.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice);
+
+}  // namespace larkpage
