@@ -8,9 +8,11 @@ PREFIX  ?= /usr/local
 DESTDIR ?=
 JOBS    ?= $(shell nproc)
 
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4-dev \
+# What the program needs at run time beyond its libraries: the spell checker's dictionaries.
+RUN_PACKAGES := hunspell-en-us
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4-dev libepoxy-dev \
   libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
-  libx11-dev
+  libx11-dev $(RUN_PACKAGES)
 TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus clang-format
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
