@@ -85,6 +85,8 @@ window_session() {
 }
 window_session
 source "$(dirname "$0")/load.sh"
+source "$(dirname "$0")/spelling.sh"
 bridge_load
 quiet "$home/load.log" "the program under load"
+spelling_session
 echo "$passed $failed" > "$home/counts"
