@@ -1,0 +1,382 @@
+// The real program under Xvfb, whole process tree (host, web and network processes and their
+// sandbox helpers): start-up, memory and typing for the renderer the host chooses and, beside it
+// in the same run, for GTK's and WebKit's defaults.
+//
+// Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/real-window.browser.ts
+//
+// Ready is the CPU-quiet rule: the main screen has drawn its first frame and the whole tree then
+// uses less than 10 ms of CPU in the next second.
+import { afterAll, beforeAll, test } from 'vitest';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { join } from 'node:path';
+import { build } from '../tests/e2e/harness';
+import { generateProject } from '../ui/project/generate';
+import { figure, median } from './figures';
+import { writeProject } from './large-project';
+
+const RUNS = 5;
+const TYPING_RUNS = 3;
+const KEYS = 200;
+const APP = join('data', 'com.cobaltreedhq.writer');
+const PAGE_SCRIPT = join(import.meta.dirname, 'real-window.js');
+const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+
+interface Renderer {
+  name: string;
+  env: Record<string, string>;
+}
+const RENDERERS: Renderer[] = [
+  { name: 'chosen renderer', env: {} },
+  // A rendering variable of the user's own, which the host leaves alone; 0 keeps Skia on the GPU.
+  { name: 'defaults', env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0' } },
+];
+
+// More candidates to set beside them, for re-measuring the choice:
+// LARKPAGE_BENCH_RENDERERS='{"cairo host": {"GSK_RENDERER": "cairo", "WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1"}}'
+for (const [name, env] of Object.entries(JSON.parse(process.env.LARKPAGE_BENCH_RENDERERS ?? '{}') as Record<string, Record<string, string>>)) {
+  RENDERERS.push({ name, env });
+}
+
+let xvfb: ChildProcess;
+let display = '';
+const homes: string[] = [];
+
+beforeAll(async () => {
+  // -displayfd: the server picks a free display and writes its number once it accepts clients.
+  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  display = await new Promise<string>((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3]!.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(':' + text.trim());
+    });
+    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+});
+afterAll(() => {
+  xvfb?.kill();
+  for (const h of homes) rmSync(h, { recursive: true, force: true });
+});
+
+/** A fresh home, short enough for WebKit's socket paths. */
+function freshHome(): string {
+  const home = mkdtempSync('/tmp/lp.');
+  homes.push(home);
+  mkdirSync(join(home, 'run'), { mode: 0o700 });
+  return home;
+}
+
+const read = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+
+/** The pid and every descendant of it. */
+function tree(pid: number): number[] {
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) {
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${out[i]}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) {
+      for (const c of read(`/proc/${out[i]}/task/${t}/children`).split(' ')) if (c.trim()) out.push(Number(c));
+    }
+  }
+  return out;
+}
+
+/** CPU of the tree: running threads to the nanosecond (for the quiet rule), and whole processes by ticks. */
+function cpu(pids: number[]): { liveNs: number; totalMs: number } {
+  let liveNs = 0;
+  let ticks = 0;
+  for (const p of pids) {
+    const stat = read(`/proc/${p}/stat`);
+    if (!stat) continue;
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    ticks += Number(fields[11]) + Number(fields[12]);
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${p}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) liveNs += Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
+  }
+  return { liveNs, totalMs: ticks * TICK_MS };
+}
+
+type Role = 'host' | 'web' | 'network';
+const ROLES: Record<string, Role> = { window_bench: 'host', WebKitWebProces: 'web', WebKitNetworkPr: 'network' };
+
+/** RSS and PSS in MB per role (host, web, network), summed over the processes of each. */
+function memory(pids: number[]): Record<Role, { rss: number; pss: number }> {
+  const out = { host: { rss: 0, pss: 0 }, web: { rss: 0, pss: 0 }, network: { rss: 0, pss: 0 } };
+  for (const p of pids) {
+    const role = ROLES[read(`/proc/${p}/comm`).trim()];
+    if (!role) continue;
+    const rollup = read(`/proc/${p}/smaps_rollup`);
+    const kb = (key: string) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
+    out[role].rss += kb('Rss') / 1024;
+    out[role].pss += kb('Pss') / 1024;
+  }
+  return out;
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+interface Run {
+  host: number;
+  child: ChildProcess;
+  home: string;
+  env: NodeJS.ProcessEnv;
+  startEpoch: number;
+}
+
+function envFor(home: string, renderer: Renderer): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_STATE_HOME: join(home, 'state'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'run'),
+    ...renderer.env,
+  };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+const loads: number[] = [];
+
+async function launch(home: string, renderer: Renderer): Promise<Run> {
+  loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
+  for (const f of ['start.json', 'typing.json']) rmSync(join(home, APP, 'bench', f), { force: true });
+  const env = envFor(home, renderer);
+  // Its own session bus that ends with it, and its own process group.
+  const child = spawn('dbus-run-session', ['--', join(build, 'cmake', 'window_bench'), PAGE_SCRIPT], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const startEpoch = await new Promise<number>((resolve, reject) => {
+    let text = '';
+    child.stdout!.on('data', (chunk) => {
+      text += chunk;
+      const m = /process_start_epoch_ms (\d+(\.\d+)?)/.exec(text);
+      if (m) resolve(Number(m[1]));
+    });
+    child.once('exit', () => reject(new Error('the program ended at start')));
+  });
+  let host = 0;
+  for (let waited = 0; !host && waited < 5000; waited += 10) {
+    host = tree(child.pid!).find((p) => read(`/proc/${p}/comm`).trim() === 'window_bench') ?? 0;
+    if (!host) await sleep(10);
+  }
+  if (!host) throw new Error('no window_bench process');
+  return { host, child, home, env, startEpoch };
+}
+
+interface Start {
+  /** From process start: the page's DOMContentLoaded, its start of opening the project, the project in place. */
+  dclMs: number;
+  openMs: number;
+  projectMs: number;
+  mainScreenMs: number;
+  readyMs: number;
+  cpuMs: number;
+  title: string;
+}
+
+/** Samples the tree until the main screen is drawn and the tree is then quiet for a second. */
+async function untilReady(run: Run): Promise<Start> {
+  const startFile = join(run.home, APP, 'bench', 'start.json');
+  const samples: { at: number; liveNs: number; totalMs: number }[] = [];
+  let shown: Record<'main_screen_epoch_ms' | 'dcl_epoch_ms' | 'open_epoch_ms' | 'ready_epoch_ms', number> & { title: string } | null = null;
+  let first = -1;
+  for (const deadline = Date.now() + 90_000; Date.now() < deadline; await sleep(50)) {
+    samples.push({ at: Date.now(), ...cpu(tree(run.host)) });
+    if (!shown && read(startFile)) {
+      shown = JSON.parse(read(startFile));
+      first = samples.length - 1;
+    }
+    if (!shown) continue;
+    const last = samples[samples.length - 1];
+    for (let i = first; i < samples.length && last.at - samples[i].at >= 1000; i++) {
+      const j = samples.findIndex((s, k) => k > i && s.at - samples[i].at >= 1000);
+      if (samples[j].liveNs - samples[i].liveNs < 10e6) {
+        return {
+          dclMs: shown.dcl_epoch_ms - run.startEpoch,
+          openMs: shown.open_epoch_ms - run.startEpoch,
+          projectMs: shown.ready_epoch_ms - run.startEpoch,
+          mainScreenMs: shown.main_screen_epoch_ms - run.startEpoch,
+          readyMs: samples[i].at - run.startEpoch,
+          cpuMs: samples[i].totalMs,
+          title: shown.title,
+        };
+      }
+      first = i + 1;
+    }
+  }
+  throw new Error('the program never became ready');
+}
+
+function xdotool(run: Run, ...args: string[]): string {
+  return execFileSync('xdotool', args, { env: run.env, encoding: 'utf8' }).trim();
+}
+
+/** Closes the window as a window manager would, and waits for the process tree to end. */
+async function close(run: Run): Promise<void> {
+  const exited = new Promise((r) => run.child.once('exit', r));
+  try {
+    const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
+    execFileSync(join(build, 'cmake', 'xclose'), [win], { env: run.env });
+  } catch {
+    // No window to close: the group is ended below.
+  }
+  const timeout = sleep(10_000).then(() => 'late');
+  if ((await Promise.race([exited, timeout])) === 'late') process.kill(-run.child.pid!, 'SIGKILL');
+  // The web processes end a moment after the host.
+  for (let i = 0; i < 50 && tree(run.child.pid!).length > 1; i++) await sleep(100);
+}
+
+const ms = (xs: number[]) => median(xs);
+
+test(
+  'start-up and memory with the sample: first start with a fresh home, later start with its caches kept',
+  async () => {
+    const first = new Map<string, Start[]>();
+    const later = new Map<string, Start[]>();
+    const idle = new Map<string, ReturnType<typeof memory>[]>();
+    for (let r = 0; r < RUNS; r++) {
+      for (const renderer of RENDERERS) {
+        const home = freshHome();
+        for (const kind of [first, later]) {
+          const run = await launch(home, renderer);
+          const start = await untilReady(run);
+          kind.set(renderer.name, [...(kind.get(renderer.name) ?? []), start]);
+          if (kind === later) idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), memory(tree(run.host))]);
+          await close(run);
+        }
+        rmSync(home, { recursive: true, force: true });
+      }
+    }
+    for (const { name } of RENDERERS) {
+      const budget = (b: number) => (name === RENDERERS[0].name ? b : null);
+      const f = first.get(name)!;
+      const l = later.get(name)!;
+      figure(`first start to main screen drawn, ${name}`, ms(f.map((s) => s.mainScreenMs)), budget(1200));
+      figure(`first start to ready, ${name}`, ms(f.map((s) => s.readyMs)), budget(1500));
+      figure(`first start CPU to ready, ${name}`, ms(f.map((s) => s.cpuMs)), budget(2000));
+      // Where the later start's time goes before the main screen.
+      figure(`later start to DOMContentLoaded, ${name}`, ms(l.map((s) => s.dclMs)), null);
+      figure(`later start to opening the project, ${name}`, ms(l.map((s) => s.openMs)), null);
+      figure(`later start to the project in place, ${name}`, ms(l.map((s) => s.projectMs)), null);
+      figure(`later start to main screen drawn, ${name}`, ms(l.map((s) => s.mainScreenMs)), budget(800));
+      figure(`later start to ready, ${name}`, ms(l.map((s) => s.readyMs)), budget(1000));
+      figure(`later start CPU to ready, ${name}`, ms(l.map((s) => s.cpuMs)), null);
+      const m = idle.get(name)!;
+      for (const role of ['host', 'web', 'network'] as const) {
+        figure(`idle with the sample, ${role} RSS, ${name}`, ms(m.map((x) => x[role].rss)), null, 'MB');
+        figure(`idle with the sample, ${role} PSS, ${name}`, ms(m.map((x) => x[role].pss)), null, 'MB');
+      }
+      figure(`idle with the sample, PSS summed, ${name}`, ms(m.map((x) => x.host.pss + x.web.pss + x.network.pss)), null, 'MB');
+    }
+  },
+  20 * 60_000,
+);
+
+test(
+  'memory once idle with the 1,000-document project',
+  async () => {
+    const project = generateProject(1);
+    for (const renderer of RENDERERS) {
+      const samples: ReturnType<typeof memory>[] = [];
+      const home = freshHome();
+      writeProject(join(home, APP), project);
+      // The first start fills the caches; memory is taken on the starts after it.
+      for (let r = 0; r < 3; r++) {
+        const run = await launch(home, renderer);
+        const { title } = await untilReady(run);
+        if (!title.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
+        if (r > 0) samples.push(memory(tree(run.host)));
+        await close(run);
+      }
+      rmSync(home, { recursive: true, force: true });
+      const budget = (b: number) => (renderer === RENDERERS[0] ? b : null);
+      for (const role of ['host', 'web', 'network'] as const) {
+        figure(`idle with 1,000 documents, ${role} RSS, ${renderer.name}`, ms(samples.map((x) => x[role].rss)), null, 'MB');
+        figure(`idle with 1,000 documents, ${role} PSS, ${renderer.name}`, ms(samples.map((x) => x[role].pss)), null, 'MB');
+      }
+      const summed = samples.map((x) => x.host.pss + x.web.pss + x.network.pss);
+      figure(`idle with 1,000 documents, PSS summed, ${renderer.name}`, ms(summed), budget(300), 'MB');
+    }
+  },
+  10 * 60_000,
+);
+
+test(
+  'typing into a 23,000-word scene: real key events every 60 ms, keydown to the end of the next frame',
+  async () => {
+    const scene = generateProject(1, { documents: 1, folders: 1, words: 23_000, snapshotDocuments: 0, snapshotsEach: 0 });
+    const text = 'the salt road ran along the causeway to the village and back '.repeat(4).slice(0, KEYS);
+    const runs = new Map<string, { p50: number; p95: number; p99: number; max: number; interval: number }[]>();
+    // Runs of the renderers in turn, so that a busy moment of the machine does not fall on one only.
+    for (let r = 0; r < TYPING_RUNS; r++) {
+      for (const renderer of RENDERERS) {
+        const home = freshHome();
+        writeProject(join(home, APP), scene);
+        const run = await launch(home, renderer);
+        await untilReady(run);
+        // At 1320 × 860 the scene's first line is at (440, 221): the keys go into its first paragraph.
+        const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
+        xdotool(run, 'mousemove', '--window', win, '440', '221', 'click', '1');
+        await sleep(500);
+        // xdotool spreads its delay over each key's press and release: 120 gives a keydown every
+        // 60 ms (the page records the intervals).
+        xdotool(run, 'type', '--delay', '120', text);
+        const file = join(home, APP, 'bench', 'typing.json');
+        for (let waited = 0; !read(file) && waited < 30_000; waited += 100) await sleep(100);
+        await close(run);
+        if (!existsSync(file)) throw new Error(`typing: the page saw fewer than ${KEYS} keys`);
+        const typed = JSON.parse(read(file)) as { latencies_ms: number[]; keydown_ms: number[] };
+        const keys = typed.latencies_ms.sort((a, b) => a - b);
+        const downs = typed.keydown_ms;
+        const at = (p: number) => keys[Math.min(keys.length - 1, Math.floor(keys.length * p))];
+        runs.set(renderer.name, [
+          ...(runs.get(renderer.name) ?? []),
+          { p50: at(0.5), p95: at(0.95), p99: at(0.99), max: keys[keys.length - 1], interval: median(downs.slice(1).map((d, i) => d - downs[i])) },
+        ]);
+        rmSync(home, { recursive: true, force: true });
+      }
+    }
+    for (const { name } of RENDERERS) {
+      const m = runs.get(name)!;
+      const budget = (b: number) => (name === RENDERERS[0].name ? b : null);
+      const label = `typing in 23,000 words (${KEYS} keys, median of ${TYPING_RUNS} runs)`;
+      figure(`${label}, p50, ${name}`, ms(m.map((x) => x.p50)), budget(10));
+      figure(`${label}, p95, ${name}`, ms(m.map((x) => x.p95)), budget(16));
+      figure(`${label}, p99, ${name}`, ms(m.map((x) => x.p99)), budget(33));
+      figure(`${label}, max, ${name}`, ms(m.map((x) => x.max)), null);
+      figure(`${label}, keydown interval, ${name}`, ms(m.map((x) => x.interval)), null);
+    }
+  },
+  10 * 60_000,
+);
+
+test('machine load while the real window was measured', () => {
+  // Other work on the machine shows in every figure above: the 1-minute load average per core at each start.
+  figure('real window: load average per core at the starts, median', ms(loads), null, '');
+  figure('real window: load average per core at the starts, max', Math.max(...loads), null, '');
+});
