@@ -30,12 +30,15 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-// Measured in the real program under Xvfb with Mesa llvmpipe, whole process tree: the defaults
-// (GL compositing, Skia on GL) burnt 14–21 s of CPU on a first start compiling shaders and typed
-// at p99 40–308 ms in a 23,000-word scene; CPU raster with compositing kept started in 1.4–1.8 s
-// on 2–3 s of CPU and typed at p99 27–34 ms. Compositing off starts fast but takes seconds per
-// key in that scene, and GTK's cairo renderer saves memory but slows typing: neither is chosen.
-// On a real GPU the defaults raster on the GPU and are left as they are.
+// Measured in the real program under Xvfb with Mesa llvmpipe, whole process tree, each beside the
+// others in one run on a loaded machine. The defaults (GL in GTK, Skia on GL in WebKit) burn
+// 15 s of CPU on a first start compiling shaders (ready after 6.2 s) and type at p99 220–270 ms
+// in a 23,000-word scene. WebKit's CPU raster with compositing kept: ready after 1.6 s on 2.2 s of
+// CPU, but GTK still composites through llvmpipe, costing 70 MB of PSS in the host and, when the
+// machine is busy, typing at p95 40–500 ms. With GTK's cairo renderer beside it: ready after 1.25 s
+// on 1.6 s of CPU, 80–100 MB less PSS in all (276 MB idle with 1,000 documents), typing p95
+// 37–43 ms, p99 44–50 ms, the best of all under load. Compositing off takes seconds per key in a
+// long scene and is never chosen. On a real GPU the defaults raster on the GPU and are kept.
 Rendering choose_rendering(const GraphicsProbe& probe) {
   for (const char* name : kRenderingVariables) {
     if (auto value = probe.env(name); value && !value->empty()) return Rendering::kAsUserSet;
@@ -53,7 +56,9 @@ bool is_software_gl(std::string_view renderer) {
 }
 
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
-  if (choice == Rendering::kCpuRaster) return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}};
+  if (choice == Rendering::kCpuRaster) {
+    return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};
+  }
   return {};
 }
 

@@ -13,7 +13,7 @@ namespace larkpage {
 enum class Rendering {
   kAsUserSet,  // the user set a rendering variable: none of ours is set
   kDefaults,   // a real GPU: GTK's and WebKit's own choice
-  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing
+  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing, GTK draws with cairo
 };
 
 // What the choice looks at; each fact is asked for only when the choice needs it, so a machine
@@ -25,7 +25,7 @@ struct GraphicsProbe {
 };
 
 // Picks the renderer: a user's own rendering variables win; software GL (or no GL, or no render
-// node) gets CPU raster; a real GPU keeps the defaults.
+// node) gets CPU raster and cairo; a real GPU keeps the defaults.
 [[nodiscard]] Rendering choose_rendering(const GraphicsProbe& probe);
 
 // Whether a GL renderer string names one of Mesa's software rasterisers (or another software GL).

@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"NoGl", {}, true, std::nullopt, Rendering::kCpuRaster, true}),
     [](const auto& info) { return info.param.name; });
 
-TEST(RenderingEnvironment, OnlyCpuRasterSetsAVariable) {
+TEST(RenderingEnvironment, OnlyCpuRasterSetsVariables) {
   using Vars = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(rendering_environment(Rendering::kCpuRaster),
-            (Vars{{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}}));
+            (Vars{{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}}));
   EXPECT_EQ(rendering_environment(Rendering::kDefaults), Vars{});
   EXPECT_EQ(rendering_environment(Rendering::kAsUserSet), Vars{});
 }
