@@ -91,7 +91,7 @@ class Program final : public Platform {
 
   void activate(GtkApplication* app) {
     WebKitWebContext* context = webkit_web_context_get_default();
-    enable_spell_checking(context);
+    enable_spell_checking_when_idle(context);
     register_scheme(context, kPageScheme, &Program::serve_page);
     register_scheme(context, kBridgeScheme, &Program::serve_bridge);
 

@@ -51,6 +51,8 @@ void choose_rendering() {
   }
 }
 
+namespace {
+
 void enable_spell_checking(WebKitWebContext* context) {
   std::vector<std::string> names;
   for (const char* const* n = g_get_language_names(); *n != nullptr; ++n) names.emplace_back(*n);
@@ -67,6 +69,18 @@ void enable_spell_checking(WebKitWebContext* context) {
     webkit_web_context_set_spell_checking_languages(context, only);
   }
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+}  // namespace
+
+void enable_spell_checking_when_idle(WebKitWebContext* context) {
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) {
+        enable_spell_checking(static_cast<WebKitWebContext*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(context), g_object_unref);
 }
 
 }  // namespace larkpage::gtk

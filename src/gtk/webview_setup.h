@@ -10,6 +10,8 @@ namespace larkpage::gtk {
 void choose_rendering();
 
 // Turns the spell checker on with the user's languages, English when none of them has a dictionary.
-void enable_spell_checking(WebKitWebContext* context);
+// Loading the dictionaries takes some 30 ms, so it waits until the main loop is idle: the window
+// and the page's start do not wait on it, and words are underlined from then on.
+void enable_spell_checking_when_idle(WebKitWebContext* context);
 
 }  // namespace larkpage::gtk
