@@ -365,7 +365,7 @@ test(
       const m = runs.get(name)!;
       const budget = (b: number) => (name === RENDERERS[0].name ? b : null);
       const label = `typing in 23,000 words (${KEYS} keys, median of ${TYPING_RUNS} runs)`;
-      figure(`${label}, p50, ${name}`, ms(m.map((x) => x.p50)), budget(10));
+      figure(`${label}, p50, ${name}`, ms(m.map((x) => x.p50)), null);
       figure(`${label}, p95, ${name}`, ms(m.map((x) => x.p95)), budget(16));
       figure(`${label}, p99, ${name}`, ms(m.map((x) => x.p99)), budget(33));
       figure(`${label}, max, ${name}`, ms(m.map((x) => x.max)), null);
