@@ -11,10 +11,9 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
-import { build } from '../tests/e2e/harness';
+import { build, writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
-import { writeProject } from './large-project';
 
 const RUNS = 5;
 const TYPING_RUNS = 3;
@@ -35,7 +34,9 @@ const RENDERERS: Renderer[] = [
 
 // More candidates to set beside them, for re-measuring the choice:
 // LARKPAGE_BENCH_RENDERERS='{"cairo host": {"GSK_RENDERER": "cairo", "WEBKIT_SKIA_ENABLE_CPU_RENDERING": "1"}}'
-for (const [name, env] of Object.entries(JSON.parse(process.env.LARKPAGE_BENCH_RENDERERS ?? '{}') as Record<string, Record<string, string>>)) {
+for (const [name, env] of Object.entries(
+  JSON.parse(process.env.LARKPAGE_BENCH_RENDERERS ?? '{}') as Record<string, Record<string, string>>,
+)) {
   RENDERERS.push({ name, env });
 }
 
@@ -203,7 +204,9 @@ interface Start {
 async function untilReady(run: Run): Promise<Start> {
   const startFile = join(run.home, APP, 'bench', 'start.json');
   const samples: { at: number; liveNs: number; totalMs: number }[] = [];
-  let shown: Record<'main_screen_epoch_ms' | 'dcl_epoch_ms' | 'open_epoch_ms' | 'ready_epoch_ms', number> & { title: string } | null = null;
+  let shown:
+    | (Record<'main_screen_epoch_ms' | 'dcl_epoch_ms' | 'open_epoch_ms' | 'ready_epoch_ms', number> & { title: string })
+    | null = null;
   let first = -1;
   for (const deadline = Date.now() + 90_000; Date.now() < deadline; await sleep(50)) {
     samples.push({ at: Date.now(), ...cpu(tree(run.host)) });
@@ -291,7 +294,12 @@ test(
         figure(`idle with the sample, ${role} RSS, ${name}`, ms(m.map((x) => x[role].rss)), null, 'MB');
         figure(`idle with the sample, ${role} PSS, ${name}`, ms(m.map((x) => x[role].pss)), null, 'MB');
       }
-      figure(`idle with the sample, PSS summed, ${name}`, ms(m.map((x) => x.host.pss + x.web.pss + x.network.pss)), null, 'MB');
+      figure(
+        `idle with the sample, PSS summed, ${name}`,
+        ms(m.map((x) => x.host.pss + x.web.pss + x.network.pss)),
+        null,
+        'MB',
+      );
     }
   },
   20 * 60_000,
@@ -316,8 +324,18 @@ test(
       rmSync(home, { recursive: true, force: true });
       const budget = (b: number) => (renderer === RENDERERS[0] ? b : null);
       for (const role of ['host', 'web', 'network'] as const) {
-        figure(`idle with 1,000 documents, ${role} RSS, ${renderer.name}`, ms(samples.map((x) => x[role].rss)), null, 'MB');
-        figure(`idle with 1,000 documents, ${role} PSS, ${renderer.name}`, ms(samples.map((x) => x[role].pss)), null, 'MB');
+        figure(
+          `idle with 1,000 documents, ${role} RSS, ${renderer.name}`,
+          ms(samples.map((x) => x[role].rss)),
+          null,
+          'MB',
+        );
+        figure(
+          `idle with 1,000 documents, ${role} PSS, ${renderer.name}`,
+          ms(samples.map((x) => x[role].pss)),
+          null,
+          'MB',
+        );
       }
       const summed = samples.map((x) => x.host.pss + x.web.pss + x.network.pss);
       figure(`idle with 1,000 documents, PSS summed, ${renderer.name}`, ms(summed), budget(300), 'MB');
@@ -329,7 +347,13 @@ test(
 test(
   'typing into a 23,000-word scene: real key events every 60 ms, keydown to the end of the next frame',
   async () => {
-    const scene = generateProject(1, { documents: 1, folders: 1, words: 23_000, snapshotDocuments: 0, snapshotsEach: 0 });
+    const scene = generateProject(1, {
+      documents: 1,
+      folders: 1,
+      words: 23_000,
+      snapshotDocuments: 0,
+      snapshotsEach: 0,
+    });
     const text = 'the salt road ran along the causeway to the village and back '.repeat(4).slice(0, KEYS);
     const runs = new Map<string, { p50: number; p95: number; p99: number; max: number; interval: number }[]>();
     // Runs of the renderers in turn, so that a busy moment of the machine does not fall on one only.
@@ -356,7 +380,13 @@ test(
         const at = (p: number) => keys[Math.min(keys.length - 1, Math.floor(keys.length * p))];
         runs.set(renderer.name, [
           ...(runs.get(renderer.name) ?? []),
-          { p50: at(0.5), p95: at(0.95), p99: at(0.99), max: keys[keys.length - 1], interval: median(downs.slice(1).map((d, i) => d - downs[i])) },
+          {
+            p50: at(0.5),
+            p95: at(0.95),
+            p99: at(0.99),
+            max: keys[keys.length - 1],
+            interval: median(downs.slice(1).map((d, i) => d - downs[i])),
+          },
         ]);
         rmSync(home, { recursive: true, force: true });
       }
