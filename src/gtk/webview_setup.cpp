@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,22 +38,6 @@ std::optional<std::string> gl_renderer() {
   return out;
 }
 
-}  // namespace
-
-void choose_rendering() {
-  const GraphicsProbe probe{
-      [](const char* name) -> std::optional<std::string> {
-        const char* value = g_getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-      },
-      has_render_node, gl_renderer};
-  for (const auto& [name, value] : rendering_environment(choose_rendering(probe))) {
-    g_setenv(name.c_str(), value.c_str(), TRUE);
-  }
-}
-
-namespace {
-
 void enable_spell_checking(WebKitWebContext* context) {
   std::vector<std::string> names;
   for (const char* const* n = g_get_language_names(); *n != nullptr; ++n) names.emplace_back(*n);
@@ -72,6 +57,17 @@ void enable_spell_checking(WebKitWebContext* context) {
 }
 
 }  // namespace
+
+void choose_rendering() {
+  const GraphicsProbe probe{[](const char* name) -> std::optional<std::string> {
+                              const char* value = g_getenv(name);
+                              return value ? std::optional<std::string>(value) : std::nullopt;
+                            },
+                            has_render_node, gl_renderer};
+  for (const auto& [name, value] : rendering_environment(choose_rendering(probe))) {
+    g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
+}
 
 void enable_spell_checking_when_idle(WebKitWebContext* context) {
   g_idle_add_full(

@@ -13,7 +13,8 @@ namespace larkpage {
 enum class Rendering {
   kAsUserSet,  // the user set a rendering variable: none of ours is set
   kDefaults,   // a real GPU: GTK's and WebKit's own choice
-  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing, GTK draws with cairo
+  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing, GTK draws with
+               // cairo
 };
 
 // What the choice looks at; each fact is asked for only when the choice needs it, so a machine
@@ -32,6 +33,7 @@ struct GraphicsProbe {
 [[nodiscard]] bool is_software_gl(std::string_view renderer);
 
 // The variables (name, value) that put a choice into effect, for the host and its web processes.
-[[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice);
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
+    Rendering choice);
 
 }  // namespace larkpage

@@ -24,16 +24,15 @@ class ChooseRendering : public ::testing::TestWithParam<RenderCase> {};
 TEST_P(ChooseRendering, PicksPerMachine) {
   const RenderCase& c = GetParam();
   bool asked_gl = false;
-  GraphicsProbe probe{
-      [&](const char* name) -> std::optional<std::string> {
-        auto it = c.env.find(name);
-        return it == c.env.end() ? std::nullopt : std::optional(it->second);
-      },
-      [&] { return c.render_node; },
-      [&] {
-        asked_gl = true;
-        return c.gl;
-      }};
+  GraphicsProbe probe{[&](const char* name) -> std::optional<std::string> {
+                        auto it = c.env.find(name);
+                        return it == c.env.end() ? std::nullopt : std::optional(it->second);
+                      },
+                      [&] { return c.render_node; },
+                      [&] {
+                        asked_gl = true;
+                        return c.gl;
+                      }};
   EXPECT_EQ(choose_rendering(probe), c.expected);
   EXPECT_EQ(asked_gl, c.asks_gl);
 }
@@ -44,23 +43,43 @@ const std::string kLlvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChooseRendering,
     ::testing::Values(
-        RenderCase{"UserSetWebKit", {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}, false, kLlvmpipe,
-                   Rendering::kAsUserSet, false},
-        RenderCase{"UserSetGsk", {{"GSK_RENDERER", "cairo"}}, true, kIntel, Rendering::kAsUserSet,
+        RenderCase{"UserSetWebKit",
+                   {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}},
+                   false,
+                   kLlvmpipe,
+                   Rendering::kAsUserSet,
                    false},
-        RenderCase{"UserSetCpuOffOnGpu", {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}}, true, kIntel,
-                   Rendering::kAsUserSet, false},
-        RenderCase{"EmptyVariableIsUnset", {{"GSK_RENDERER", ""}}, false, std::nullopt,
-                   Rendering::kCpuRaster, false},
-        RenderCase{"OtherVariablesIgnored", {{"GDK_BACKEND", "x11"}}, true, kIntel,
-                   Rendering::kDefaults, true},
+        RenderCase{
+            "UserSetGsk", {{"GSK_RENDERER", "cairo"}}, true, kIntel, Rendering::kAsUserSet, false},
+        RenderCase{"UserSetCpuOffOnGpu",
+                   {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "0"}},
+                   true,
+                   kIntel,
+                   Rendering::kAsUserSet,
+                   false},
+        RenderCase{"EmptyVariableIsUnset",
+                   {{"GSK_RENDERER", ""}},
+                   false,
+                   std::nullopt,
+                   Rendering::kCpuRaster,
+                   false},
+        RenderCase{"OtherVariablesIgnored",
+                   {{"GDK_BACKEND", "x11"}},
+                   true,
+                   kIntel,
+                   Rendering::kDefaults,
+                   true},
         RenderCase{"NoRenderNode", {}, false, kIntel, Rendering::kCpuRaster, false},
         RenderCase{"Llvmpipe", {}, true, kLlvmpipe, Rendering::kCpuRaster, true},
         RenderCase{"Softpipe", {}, true, "softpipe", Rendering::kCpuRaster, true},
         RenderCase{"OldSwrast", {}, true, "Software Rasterizer", Rendering::kCpuRaster, true},
         RenderCase{"HardwareGl", {}, true, kIntel, Rendering::kDefaults, true},
-        RenderCase{"VirtualGpuOnHostGl", {}, true, "virgl (Mesa Intel(R) UHD Graphics 620)",
-                   Rendering::kDefaults, true},
+        RenderCase{"VirtualGpuOnHostGl",
+                   {},
+                   true,
+                   "virgl (Mesa Intel(R) UHD Graphics 620)",
+                   Rendering::kDefaults,
+                   true},
         RenderCase{"NoGl", {}, true, std::nullopt, Rendering::kCpuRaster, true}),
     [](const auto& info) { return info.param.name; });
 
