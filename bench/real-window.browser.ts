@@ -13,7 +13,7 @@ import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { build, writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
-import { figure, median } from './figures';
+import { figure, median, percentile } from './figures';
 
 const RUNS = 5;
 const TYPING_RUNS = 3;
@@ -375,16 +375,15 @@ test(
         await close(run);
         if (!existsSync(file)) throw new Error(`typing: the page saw fewer than ${KEYS} keys`);
         const typed = JSON.parse(read(file)) as { latencies_ms: number[]; keydown_ms: number[] };
-        const keys = typed.latencies_ms.sort((a, b) => a - b);
+        const keys = typed.latencies_ms;
         const downs = typed.keydown_ms;
-        const at = (p: number) => keys[Math.min(keys.length - 1, Math.floor(keys.length * p))];
         runs.set(renderer.name, [
           ...(runs.get(renderer.name) ?? []),
           {
-            p50: at(0.5),
-            p95: at(0.95),
-            p99: at(0.99),
-            max: keys[keys.length - 1],
+            p50: percentile(keys, 50),
+            p95: percentile(keys, 95),
+            p99: percentile(keys, 99),
+            max: Math.max(...keys),
             interval: median(downs.slice(1).map((d, i) => d - downs[i])),
           },
         ]);
