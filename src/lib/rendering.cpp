@@ -32,13 +32,14 @@ std::string lower(std::string_view s) {
 
 // Measured in the real program under Xvfb with Mesa llvmpipe, whole process tree, each beside the
 // others in one run on a loaded machine. The defaults (GL in GTK, Skia on GL in WebKit) burn
-// 15 s of CPU on a first start compiling shaders (ready after 6.2 s) and type at p99 220–270 ms
+// 9–16 s of CPU on a first start compiling shaders (ready after 6.2 s) and type at p99 220–390 ms
 // in a 23,000-word scene. WebKit's CPU raster with compositing kept: ready after 1.6 s on 2.2 s of
 // CPU, but GTK still composites through llvmpipe, costing 70 MB of PSS in the host and, when the
-// machine is busy, typing at p95 40–500 ms. With GTK's cairo renderer beside it: ready after 1.25 s
-// on 1.6 s of CPU, 80–100 MB less PSS in all (276 MB idle with 1,000 documents), typing p95
-// 37–43 ms, p99 44–50 ms, the best of all under load. Compositing off takes seconds per key in a
-// long scene and is never chosen. On a real GPU the defaults raster on the GPU and are kept.
+// machine is busy, typing at p95 40–500 ms. With GTK's cairo renderer beside it: ready after
+// 1.25–1.35 s on 1.6–1.8 s of CPU, 80–120 MB less PSS in all (276–303 MB idle with 1,000
+// documents), typing p95 37–51 ms, p99 44–66 ms, the best of all under load. Compositing off takes
+// seconds per key in a long scene and is never chosen. On a real GPU the defaults raster on the GPU
+// and are kept.
 Rendering choose_rendering(const GraphicsProbe& probe) {
   for (const char* name : kRenderingVariables) {
     if (auto value = probe.env(name); value && !value->empty()) return Rendering::kAsUserSet;
