@@ -55,11 +55,10 @@ describe('when changes reach the disk', () => {
         }
         expect(JSON.parse(fileText(s, 'docs/s1.json')!)).toEqual({ html: '<p>One. Two</p>' });
         expect(JSON.parse(fileText(s, 'project.json')!).nodes.s1.words).toBe(2);
-        // Both delays run from the same change, so their difference is the one fixed by the rules.
-        // Only lower bounds: a busy machine may write later, never sooner (the exact delays are a fake-timer unit test's).
+        // Only lower bounds: a busy machine may write later, never sooner. A stalled page fires both
+        // timers together, so the gap between them is left to the fake-timer unit test.
         expect(metaAt - typed).toBeGreaterThanOrEqual(EDITOR_PAUSE_MS + 700 - 60);
         expect(docAt - typed).toBeGreaterThanOrEqual(EDITOR_PAUSE_MS + 900 - 60);
-        expect(docAt - metaAt).toBeGreaterThanOrEqual(120);
       },
     ));
 });
