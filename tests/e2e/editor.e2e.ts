@@ -39,6 +39,11 @@ describe('typing rules', () => {
     },
     { name: 'a times sign as the last digit is typed', keys: '2x3 and 4 * 5', stored: '<p>2\u00D73 and 4 \u00D7 5</p>' },
     { name: 'a fraction after whitespace keeps the space', keys: 'a 1/2 cup, x1/2 ', stored: '<p>a \u00BD cup, x1/2 </p>' },
+    {
+      name: 'Enter after a fraction makes it and still splits the block',
+      keys: 'Add 1/2\ncup, 1/4\nand 3/4\n- 1/2\nb',
+      stored: '<p>Add \u00BD</p><p>cup, \u00BC</p><p>and \u00BE</p><ul><li><p>\u00BD</p></li><li><p>b</p></li></ul><p></p>',
+    },
     { name: 'signs in parentheses, lower case only', keys: '(c) (C) (tm) ...', stored: '<p>\u00A9 (C) \u2122 \u2026</p>' },
     { name: 'one hash and a space make a heading', keys: '# Title', stored: '<h1>Title</h1><p></p>' },
     { name: 'four hashes stay as typed', keys: '#### x', stored: '<p>#### x</p>' },
