@@ -183,6 +183,11 @@ describe('paste and copy', () => {
       stored: '<ol start="3" type="i"><li><p>three</p></li><li><p>four</p></li></ol><p></p>',
     },
     { name: 'lines numbered 1 and 3 stay paragraphs', text: '1. one\n3. two', stored: '<p>1. one</p><p>3. two</p>' },
+    {
+      name: 'tabs leading a line go, tabs between words become a space',
+      text: '\tIt was a dark night.\n\tThe rain\tfell.',
+      stored: '<p>It was a dark night.</p><p>The rain fell.</p>',
+    },
   ];
   test.each(plain)('$name', async ({ text, stored }) => {
     const page = await oneDocument('');
