@@ -284,6 +284,19 @@ describe('history and outside changes', () => {
     await page.context().close();
   });
 
+  test('a restored text that ends in a heading gets the trailing paragraph, saved like any edit', async () => {
+    const { page } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'Doc', html: '<h2>Where</h2>' }], 'd');
+    await page.evaluate(() => window.writing.takeSnapshot('d'));
+    await page.locator('.ProseMirror').click();
+    await caretToEnd(page);
+    await page.keyboard.type('x');
+    expect(await savedText(page)).toBe('<h2>Where</h2><p>x</p>');
+    await page.evaluate(() => window.writing.restoreSnapshot('d', 0));
+    expect(await savedText(page)).toBe('<h2>Where</h2><p></p>');
+    await expect.poll(() => storedOnDisk(env.host, 'd'), { timeout: 5000 }).toBe('<h2>Where</h2><p></p>');
+    await page.context().close();
+  });
+
   test('after 101 separate edits undo goes back 100 steps and no further', async () => {
     const page = await oneDocument('');
     await page.clock.install();

@@ -200,6 +200,10 @@ describe('More menu and backups', () => {
       await expect.poll(() => page.locator('.toast').textContent()).toBe('Backup exported');
       const backup = JSON.parse(readFileSync(good, 'utf8'));
       backup.meta.title = 'From the backup';
+      // The open document's new text ends in a heading: the editor's trailing paragraph must reach the disk.
+      const shown: string = backup.meta.ui.selected;
+      expect(backup.meta.nodes[shown].type).toBe('text');
+      backup.contents[shown] = '<h2>From the backup</h2>';
       writeFileSync(good, JSON.stringify(backup));
 
       const open = async (path: string) => {
@@ -217,6 +221,10 @@ describe('More menu and backups', () => {
       await expect.poll(() => page.locator('.toast').textContent()).toBe('Project opened from backup');
       await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('From the backup · Larkpage');
       await storedMeta(host, (m) => m.title === 'From the backup');
+      const docFile = join(host.data, 'projects/main/docs', shown + '.json');
+      await expect
+        .poll(() => JSON.parse(readFileSync(docFile, 'utf8')).html, { timeout: 5000 })
+        .toBe('<h2>From the backup</h2><p></p>');
     }));
 });
 

@@ -183,6 +183,8 @@ export class DocumentEditor {
     } finally {
       this.followingOutside = false;
     }
+    // The trailing paragraph appended to the new text is an edit of ours and is saved as one.
+    if (this.engine.state.doc !== tr.doc) this.scheduleSave();
   }
 
   /** Flushes a pending save, leaves the registry and tears the engine down. */
