@@ -77,9 +77,12 @@ describe('panes and widths', () => {
       await toggle.click();
       expect(await page.getByRole('button', { name: 'Hide Binder' }).getAttribute('aria-pressed')).toBe('false');
       await page.screenshot({ path: join(artifacts, 'main-narrow-binder.png') });
+      const width = async (name: string) => (await page.getByRole('region', { name }).boundingBox())?.width;
+      expect(await width('Binder')).toBe(340);
       await row(page, 'Night tally').click();
       await expect.poll(() => panes(page)).toEqual({ binder: false, inspector: false });
       await page.getByRole('button', { name: 'Show Inspector' }).click();
+      expect(await width('Inspector')).toBe(340);
       await page.getByRole('button', { name: 'Close Inspector' }).click({ position: { x: 20, y: 400 } });
       await expect.poll(async () => (await panes(page)).inspector).toBe(false);
       await page.setViewportSize({ width: 1200, height: 800 });
