@@ -19,6 +19,7 @@ const figures = new FigureTable()
   .declare('scrolling 300 scenes end to end: longest task', 50)
   .declare('typed character to next frame, p95 (Write view)', 16)
   .declare('typed character to next frame, p99 (Write view)', 33)
+  .declare('save after the pause in the Write view of 300 scenes', 8)
   .declare('typed character to next frame, p95, bare editable page', null);
 
 let browser: Browser;
@@ -160,6 +161,13 @@ describe('writing', () => {
       const lat = await typingLatencies(page, 200);
       figures.record('typed character to next frame, p95 (Write view)', percentile(lat, 95), `${lat.length} keys`);
       figures.record('typed character to next frame, p99 (Write view)', percentile(lat, 99), `${lat.length} keys`);
+      // Every save replaces the contents map: the other 299 sections must not redo their work for it.
+      const saves: number[] = [];
+      for (let i = 0; i < 20; i++) {
+        await page.keyboard.type('x');
+        saves.push(await page.evaluate(() => window.writing.timeSave()));
+      }
+      figures.record('save after the pause in the Write view of 300 scenes', median(saves), `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`);
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
