@@ -229,6 +229,37 @@ describe('More menu and backups', () => {
         .poll(() => JSON.parse(readFileSync(docFile, 'utf8')).html, { timeout: 5000 })
         .toBe('<h2>From the backup</h2><p></p>');
     }));
+
+  test('opening a large backup shows how far its writing has gone once it takes more than a second', () =>
+    withSession({}, async ({ page, host }) => {
+      await keep(page);
+      const file = join(host.data, 'large.json');
+      await host.answerDialog(file);
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Export project backup' }).click();
+      await expect.poll(() => page.locator('.toast').textContent()).toBe('Backup exported');
+      const backup = JSON.parse(readFileSync(file, 'utf8'));
+      const ms = backup.meta.draftId;
+      for (let i = 0; i < 240; i++) {
+        const id = 'many' + i;
+        backup.meta.nodes[id] = { ...backup.meta.nodes[backup.meta.ui.selected], id, title: `Scene ${i}`, children: [] };
+        backup.meta.nodes[ms].children.push(id);
+        backup.contents[id] = `<p>Scene ${i}.</p>`;
+      }
+      writeFileSync(file, JSON.stringify(backup));
+      // Slow writes, as a slow disk or ten thousand texts would make them.
+      await page.route('**/ipc/**', async (route) => {
+        if (decodeURIComponent(route.request().url()).includes('write')) await new Promise((done) => setTimeout(done, 100));
+        await route.continue();
+      });
+      const chooser = page.waitForEvent('filechooser');
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
+      await (await chooser).setFiles(file);
+      await expect.poll(() => saveStatus(page).textContent(), { timeout: 8000 }).toMatch(/^Saving\d{1,2}%$/);
+      await page.locator('header.bar').screenshot({ path: join(artifacts, 'backup-progress.png') });
+      await expect.poll(() => saveStatus(page).textContent(), { timeout: 20000 }).toBe('Saved');
+    }));
 });
 
 describe('focus mode and view keys', () => {
