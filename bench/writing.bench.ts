@@ -1,5 +1,5 @@
 // The writing surfaces in Chromium through the test host: typing latency in a long document,
-// the save after the pause, and the Write view of a folder of 300 scenes.
+// the save after the pause, a single 5 MB paragraph opened, and the Write view of a folder of 300 scenes.
 //
 // Run: LARKPAGE_BUILD=<build folder with the writing page> npx vitest bench --run bench/writing.bench.ts
 // Prints one line per figure: "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>verdict<TAB>(note)".
@@ -19,7 +19,10 @@ const figures = new FigureTable()
   .declare('scrolling 300 scenes end to end: longest task', 50)
   .declare('typed character to next frame, p95 (Write view)', 16)
   .declare('typed character to next frame, p99 (Write view)', 33)
-  .declare('typed character to next frame, p95, bare editable page', null);
+  .declare('save after the pause in the Write view of 300 scenes', 8)
+  .declare('typed character to next frame, p95, bare editable page', null)
+  .declare('a 5 MB paragraph: selected to its editor drawn', 2500)
+  .declare('a 5 MB paragraph drawn on a bare editable page', null);
 
 let browser: Browser;
 let host: TestHost;
@@ -113,6 +116,40 @@ describe('writing', () => {
   );
 
   bench(
+    'a single 5 MB paragraph opened',
+    async () => {
+      const text = 'word '.repeat(1_000_000);
+      const project = generateProject(7, { documents: 2, folders: 1, words: 100, snapshotDocuments: 0, snapshotsEach: 0 });
+      const { docs } = shape(project);
+      project.contents[docs[1]] = `<p>${text}</p>`;
+      const page = await open(project, docs[0]);
+      await page.locator('.ProseMirror').waitFor();
+      const opened = await page.evaluate(async (id) => {
+        const t0 = performance.now();
+        window.writing.select(id);
+        // Until the editor holds the long text, then the frame after it.
+        const long = () => ((document.querySelector('.ProseMirror p')?.firstChild as Text | null)?.length ?? 0) > 4_000_000;
+        while (!long()) await new Promise((done) => requestAnimationFrame(done));
+        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        return performance.now() - t0;
+      }, docs[1]);
+      figures.record('a 5 MB paragraph: selected to its editor drawn', opened, 'one run');
+      const bare = await page.evaluate(async (t) => {
+        document.body.innerHTML = '<div contenteditable style="width: 640px; margin: auto; font: 19px serif; white-space: break-spaces"></div>';
+        const t0 = performance.now();
+        const p = document.createElement('p');
+        p.textContent = t;
+        document.querySelector('[contenteditable]')!.append(p);
+        await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+        return performance.now() - t0;
+      }, text);
+      figures.record('a 5 MB paragraph drawn on a bare editable page', bare, 'the floor: the engine lays out the text once');
+      await page.context().close();
+    },
+    { iterations: 1, time: 0, warmupIterations: 0 },
+  );
+
+  bench(
     'the Write view of 300 scenes',
     async () => {
       const project = generateProject(5, { documents: 300, folders: 1, words: 100000, snapshotDocuments: 0, snapshotsEach: 0 });
@@ -160,6 +197,13 @@ describe('writing', () => {
       const lat = await typingLatencies(page, 200);
       figures.record('typed character to next frame, p95 (Write view)', percentile(lat, 95), `${lat.length} keys`);
       figures.record('typed character to next frame, p99 (Write view)', percentile(lat, 99), `${lat.length} keys`);
+      // Every save replaces the contents map: the other 299 sections must not redo their work for it.
+      const saves: number[] = [];
+      for (let i = 0; i < 20; i++) {
+        await page.keyboard.type('x');
+        saves.push(await page.evaluate(() => window.writing.timeSave()));
+      }
+      figures.record('save after the pause in the Write view of 300 scenes', median(saves), `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`);
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },

@@ -39,6 +39,11 @@ describe('typing rules', () => {
     },
     { name: 'a times sign as the last digit is typed', keys: '2x3 and 4 * 5', stored: '<p>2\u00D73 and 4 \u00D7 5</p>' },
     { name: 'a fraction after whitespace keeps the space', keys: 'a 1/2 cup, x1/2 ', stored: '<p>a \u00BD cup, x1/2 </p>' },
+    {
+      name: 'Enter after a fraction makes it and still splits the block',
+      keys: 'Add 1/2\ncup, 1/4\nand 3/4\n- 1/2\nb',
+      stored: '<p>Add \u00BD</p><p>cup, \u00BC</p><p>and \u00BE</p><ul><li><p>\u00BD</p></li><li><p>b</p></li></ul><p></p>',
+    },
     { name: 'signs in parentheses, lower case only', keys: '(c) (C) (tm) ...', stored: '<p>\u00A9 (C) \u2122 \u2026</p>' },
     { name: 'one hash and a space make a heading', keys: '# Title', stored: '<h1>Title</h1><p></p>' },
     { name: 'four hashes stay as typed', keys: '#### x', stored: '<p>#### x</p>' },
@@ -178,6 +183,11 @@ describe('paste and copy', () => {
       stored: '<ol start="3" type="i"><li><p>three</p></li><li><p>four</p></li></ol><p></p>',
     },
     { name: 'lines numbered 1 and 3 stay paragraphs', text: '1. one\n3. two', stored: '<p>1. one</p><p>3. two</p>' },
+    {
+      name: 'tabs leading a line go, tabs between words become a space',
+      text: '\tIt was a dark night.\n\tThe rain\tfell.',
+      stored: '<p>It was a dark night.</p><p>The rain fell.</p>',
+    },
   ];
   test.each(plain)('$name', async ({ text, stored }) => {
     const page = await oneDocument('');
@@ -271,6 +281,19 @@ describe('history and outside changes', () => {
     await page.keyboard.press('Control+z');
     expect(await savedText(page)).toBe('<p>one two</p>');
     await expect.poll(() => storedOnDisk(env.host, 'd'), { timeout: 5000 }).toBe('<p>one two</p>');
+    await page.context().close();
+  });
+
+  test('a restored text that ends in a heading gets the trailing paragraph, saved like any edit', async () => {
+    const { page } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'Doc', html: '<h2>Where</h2>' }], 'd');
+    await page.evaluate(() => window.writing.takeSnapshot('d'));
+    await page.locator('.ProseMirror').click();
+    await caretToEnd(page);
+    await page.keyboard.type('x');
+    expect(await savedText(page)).toBe('<h2>Where</h2><p>x</p>');
+    await page.evaluate(() => window.writing.restoreSnapshot('d', 0));
+    expect(await savedText(page)).toBe('<h2>Where</h2><p></p>');
+    await expect.poll(() => storedOnDisk(env.host, 'd'), { timeout: 5000 }).toBe('<h2>Where</h2><p></p>');
     await page.context().close();
   });
 

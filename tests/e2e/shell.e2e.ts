@@ -77,9 +77,12 @@ describe('panes and widths', () => {
       await toggle.click();
       expect(await page.getByRole('button', { name: 'Hide Binder' }).getAttribute('aria-pressed')).toBe('false');
       await page.screenshot({ path: join(artifacts, 'main-narrow-binder.png') });
+      const width = async (name: string) => (await page.getByRole('region', { name }).boundingBox())?.width;
+      expect(await width('Binder')).toBe(340);
       await row(page, 'Night tally').click();
       await expect.poll(() => panes(page)).toEqual({ binder: false, inspector: false });
       await page.getByRole('button', { name: 'Show Inspector' }).click();
+      expect(await width('Inspector')).toBe(340);
       await page.getByRole('button', { name: 'Close Inspector' }).click({ position: { x: 20, y: 400 } });
       await expect.poll(async () => (await panes(page)).inspector).toBe(false);
       await page.setViewportSize({ width: 1200, height: 800 });
@@ -200,6 +203,10 @@ describe('More menu and backups', () => {
       await expect.poll(() => page.locator('.toast').textContent()).toBe('Backup exported');
       const backup = JSON.parse(readFileSync(good, 'utf8'));
       backup.meta.title = 'From the backup';
+      // The open document's new text ends in a heading: the editor's trailing paragraph must reach the disk.
+      const shown: string = backup.meta.ui.selected;
+      expect(backup.meta.nodes[shown].type).toBe('text');
+      backup.contents[shown] = '<h2>From the backup</h2>';
       writeFileSync(good, JSON.stringify(backup));
 
       const open = async (path: string) => {
@@ -217,6 +224,41 @@ describe('More menu and backups', () => {
       await expect.poll(() => page.locator('.toast').textContent()).toBe('Project opened from backup');
       await expect.poll(() => page.getByRole('heading', { level: 1 }).textContent()).toBe('From the backup · Larkpage');
       await storedMeta(host, (m) => m.title === 'From the backup');
+      const docFile = join(host.data, 'projects/main/docs', shown + '.json');
+      await expect
+        .poll(() => JSON.parse(readFileSync(docFile, 'utf8')).html, { timeout: 5000 })
+        .toBe('<h2>From the backup</h2><p></p>');
+    }));
+
+  test('opening a large backup shows how far its writing has gone once it takes more than a second', () =>
+    withSession({}, async ({ page, host }) => {
+      await keep(page);
+      const file = join(host.data, 'large.json');
+      await host.answerDialog(file);
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Export project backup' }).click();
+      await expect.poll(() => page.locator('.toast').textContent()).toBe('Backup exported');
+      const backup = JSON.parse(readFileSync(file, 'utf8'));
+      const ms = backup.meta.draftId;
+      for (let i = 0; i < 240; i++) {
+        const id = 'many' + i;
+        backup.meta.nodes[id] = { ...backup.meta.nodes[backup.meta.ui.selected], id, title: `Scene ${i}`, children: [] };
+        backup.meta.nodes[ms].children.push(id);
+        backup.contents[id] = `<p>Scene ${i}.</p>`;
+      }
+      writeFileSync(file, JSON.stringify(backup));
+      // Slow writes, as a slow disk or ten thousand texts would make them.
+      await page.route('**/ipc/**', async (route) => {
+        if (decodeURIComponent(route.request().url()).includes('write')) await new Promise((done) => setTimeout(done, 100));
+        await route.continue();
+      });
+      const chooser = page.waitForEvent('filechooser');
+      await page.getByRole('button', { name: 'More' }).click();
+      await page.getByRole('menuitem', { name: 'Open a backup…' }).click();
+      await (await chooser).setFiles(file);
+      await expect.poll(() => saveStatus(page).textContent(), { timeout: 8000 }).toMatch(/^Saving\d{1,2}%$/);
+      await page.locator('header.bar').screenshot({ path: join(artifacts, 'backup-progress.png') });
+      await expect.poll(() => saveStatus(page).textContent(), { timeout: 20000 }).toBe('Saved');
     }));
 });
 

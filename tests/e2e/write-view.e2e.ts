@@ -135,6 +135,101 @@ describe('the continuous page', () => {
   });
 });
 
+describe('clicks on the page that miss the text', () => {
+  type Point = { x: number; y: number };
+  const box = async (page: Page, selector: string) => (await page.locator(selector).first().boundingBox())!;
+  const middle = (b: { y: number; height: number }) => b.y + b.height / 2;
+  const TWO_LINES: FixtureNode[] = [{ id: 'd', title: 'D', html: '<p>first</p><p>second</p>' }];
+  const cases: {
+    name: string;
+    nodes: FixtureNode[];
+    select: string;
+    compose?: boolean;
+    at: (page: Page) => Promise<Point>;
+    stored: Record<string, string>;
+  }[] = [
+    {
+      name: 'below the hint of an empty scene: the text starts there',
+      nodes: [{ id: 'd', title: 'D', html: '' }],
+      select: 'd',
+      at: async (page) => {
+        const text = await box(page, '.ProseMirror');
+        return { x: text.x + 100, y: text.y + text.height + 40 };
+      },
+      stored: { d: '<p>a b</p>' },
+    },
+    {
+      name: 'in the sheet left of a line: the start of that line',
+      nodes: TWO_LINES,
+      select: 'd',
+      at: async (page) => ({ x: (await box(page, '.page')).x + 12, y: middle(await box(page, '.ProseMirror p:nth-child(2)')) }),
+      stored: { d: '<p>first</p><p>a bsecond</p>' },
+    },
+    {
+      name: 'outside the sheet right of a line: the end of that line',
+      nodes: TWO_LINES,
+      select: 'd',
+      at: async (page) => {
+        const sheet = await box(page, '.page');
+        return { x: sheet.x + sheet.width + 40, y: middle(await box(page, '.ProseMirror p')) };
+      },
+      stored: { d: '<p>firsta b</p><p>second</p>' },
+    },
+    {
+      name: 'on the rule between two sections: the end of the section above',
+      nodes: BOOK,
+      select: 'ch',
+      at: async (page) => {
+        const rule = await box(page, '.rule');
+        return { x: rule.x + rule.width - 20, y: middle(rule) };
+      },
+      stored: { s1: '<p>Keep this. Move me.a b</p>', s2: '<p>Second scene here.</p>' },
+    },
+    {
+      name: 'below the last section: its end',
+      nodes: BOOK,
+      select: 'ch',
+      at: async (page) => {
+        const sheet = await box(page, '.page');
+        return { x: sheet.x + sheet.width / 2, y: sheet.y + sheet.height - 20 };
+      },
+      stored: { s4: '<p>latera b</p>', s1: '<p>Keep this. Move me.</p>' },
+    },
+    {
+      name: 'in focus mode, far left of the first line: its start',
+      nodes: TWO_LINES,
+      select: 'd',
+      compose: true,
+      at: async (page) => ({ x: 10, y: middle(await box(page, '.ProseMirror p')) }),
+      stored: { d: '<p>a bfirst</p><p>second</p>' },
+    },
+    {
+      name: 'in focus mode, below an empty scene',
+      nodes: [{ id: 'd', title: 'D', html: '' }],
+      select: 'd',
+      compose: true,
+      at: async (page) => {
+        const text = await box(page, '.ProseMirror');
+        return { x: text.x + 100, y: text.y + text.height + 40 };
+      },
+      stored: { d: '<p>a b</p>' },
+    },
+  ];
+  test.each(cases)('$name', async ({ nodes, select, compose, at, stored }) => {
+    const { page, context } = await openWriting(env.browser, env.host, nodes, select);
+    if (compose) await page.evaluate(() => window.writing.setCompose(true));
+    // Every text on the page is a live editor, and the focus is elsewhere, as after a click outside.
+    await expect.poll(() => page.locator('.lp-text:not(.ProseMirror)').count()).toBe(0);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    const point = await at(page);
+    await page.mouse.click(point.x, point.y);
+    await page.keyboard.type('a b');
+    await page.waitForTimeout(400);
+    for (const [id, html] of Object.entries(stored)) expect(await storedInPage(page, id)).toBe(html);
+    await context.close();
+  });
+});
+
 describe('formatting toolbar', () => {
   const style = (page: Page) => page.locator('#para-style').inputValue();
 

@@ -16,7 +16,7 @@ import {
   scheduleMetaSave,
   setSaveError,
 } from './saving';
-import { app } from './state.svelte';
+import { app, fullSave } from './state.svelte';
 import { currentStore, openProjectStore, useStore, type LoadedProject, type ProjectStore } from './stores/store';
 import { todayStamp } from './text';
 import { childrenIn, draftWordsIn, nodeIn } from './tree';
@@ -177,16 +177,26 @@ export async function replaceProject(records?: ProjectRecords): Promise<void> {
   const stored = { meta: storedMeta(next), contents: next.texts, snaps: cloneJson(next.lists) };
   let installed = false;
   try {
-    await store.replaceAll(stored, removed, () => {
-      install();
-      installed = true;
-      markSaving();
-    });
+    await store.replaceAll(
+      stored,
+      removed,
+      () => {
+        install();
+        installed = true;
+        markSaving();
+      },
+      (done, total) => {
+        fullSave.done = done;
+        fullSave.total = total;
+      },
+    );
   } catch (error) {
     if (!installed) throw new Error(NOT_REPLACED);
     // Now in memory, it is written again by the next save; the caller still hears of the failure.
     setSaveError(error);
     throw new Error(app.save.error);
+  } finally {
+    fullSave.done = fullSave.total = 0;
   }
   markSavedIfIdle();
 }

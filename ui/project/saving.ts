@@ -8,7 +8,7 @@ import { showToast } from './messages';
 import { plainMeta } from './node-copies';
 import { inLanes } from './queue';
 import type { NodeId, ProjectMeta } from './records';
-import { app } from './state.svelte';
+import { app, fullSave } from './state.svelte';
 import { currentStore, type ProjectStore } from './stores/store';
 
 /** The save key of the meta. */
@@ -151,12 +151,19 @@ export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void>
   } catch (error) {
     setSaveError(error);
     return;
+  } finally {
+    fullSave.done = fullSave.total = 0;
   }
   markSavedIfIdle();
 }
 
 function writeTexts(s: ProjectStore, ids: readonly NodeId[]): Promise<void> {
-  return inLanes(ids, SAVE_ALL_WINDOW, (id) => s.saveContent(id, entry(app.contents, id) ?? ''));
+  fullSave.total = ids.length;
+  fullSave.done = 0;
+  return inLanes(ids, SAVE_ALL_WINDOW, async (id) => {
+    await s.saveContent(id, entry(app.contents, id) ?? '');
+    fullSave.done++;
+  });
 }
 
 /** "Save now": cancels waiting writes and writes everything; the sample only shows why it is not saved. */

@@ -62,6 +62,8 @@ class Reader {
   private readonly doc: ContainerDraft = container('doc', null);
   private readonly stack: ContainerDraft[] = [this.doc];
   private textblock: TextblockDraft | null = null;
+  /** The text last added to the open textblock: the end of its last run, without reading the whole run. */
+  private tail = '';
   private readonly marks: Record<'bold' | 'italic' | 'strike' | 'underline', Mark>;
 
   constructor(private readonly schema: Schema) {
@@ -188,13 +190,16 @@ class Reader {
   /** At the start of a block, after a line break or after whitespace: a collapsible space here is dropped. */
   private atLineStart(): boolean {
     const last = this.textblock?.runs.at(-1);
-    return !last || last.text === null || ENDS_IN_WHITESPACE.test(last.text);
+    // A run grows by one text node at a time (the parser cuts long text into many): testing the
+    // whole of it each time made a long paragraph quadratic to read.
+    return !last || last.text === null || ENDS_IN_WHITESPACE.test(this.tail.slice(-1));
   }
 
   private addRun(run: Run): void {
     if (!this.textblock) this.openTextblock(0);
     const runs = this.textblock!.runs;
     const last = runs.at(-1);
+    if (run.text !== null) this.tail = run.text;
     if (last && last.text !== null && run.text !== null && last.pre === run.pre && Mark.sameSet(last.marks, run.marks)) {
       last.text += run.text;
     } else runs.push(run);

@@ -22,10 +22,20 @@ function hasLeaf(node: PMNode): boolean {
   return false;
 }
 
+// Nodes never change, and an edit shares every block it did not touch with the document before
+// it: a save writes those from here, so its cost follows the edit, not the document's length.
+const storedBlocks = new WeakMap<PMNode, string>();
+
 /** The stored string of a document: "" when empty, else its blocks in canonical form, ending in a paragraph. */
 export function serializeDoc(doc: PMNode): string {
   if (isEmptyDoc(doc)) return '';
-  const out = serializeFragment(doc.content);
+  let out = '';
+  for (let i = 0; i < doc.childCount; i++) {
+    const block = doc.child(i);
+    let stored = storedBlocks.get(block);
+    if (stored === undefined) storedBlocks.set(block, (stored = serializeBlock(block)));
+    out += stored;
+  }
   return doc.lastChild?.type.name === 'paragraph' ? out : out + '<p></p>';
 }
 

@@ -235,3 +235,21 @@ describe('a text or snapshot file that cannot be read', () => {
     expect([fs.files.get(kept(doc('a1'))), fs.files.get(doc('a1'))]).toEqual(['{"html":"<p>locked</p>"}', '{"html":"<p>typed</p>"}']);
   });
 });
+
+describe('replacing the project', () => {
+  test('reports each record written and each moved in place, the meta last, and moves nothing before all are written', async () => {
+    const project = blankProject();
+    const contents = { a: '<p>a</p>', b: '<p>b</p>' };
+    const seen: string[] = [];
+    await store.replaceAll(
+      { meta: project.meta, contents, snaps: { a: [] } },
+      [],
+      () => seen.push('commit'),
+      (done, total) => seen.push(`${done}/${total}`),
+    );
+    // Two texts, one snapshot list and the meta: four writes, then four moves.
+    expect(seen).toEqual(['1/8', '2/8', '3/8', '4/8', 'commit', '5/8', '6/8', '7/8', '8/8']);
+    expect(JSON.parse(fs.files.get(doc('a'))!)).toEqual({ html: '<p>a</p>' });
+    expect(fs.files.has(META)).toBe(true);
+  });
+});

@@ -102,7 +102,12 @@ export class DiskProjectStore implements ProjectStore {
     await Promise.all([this.#queues.enqueue(doc, () => this.#remove(doc)), this.#queues.enqueue(snap, () => this.#remove(snap))]);
   }
 
-  async replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void> {
+  async replaceAll(
+    project: Project,
+    removedIds: readonly NodeId[],
+    committing: () => void,
+    progress: (done: number, total: number) => void = () => {},
+  ): Promise<void> {
     const records: [string, object][] = [];
     for (const id of Object.keys(project.contents)) records.push([docPath(id), { html: entry(project.contents, id) }]);
     for (const id of Object.keys(project.snaps)) records.push([snapPath(id), { list: entry(project.snaps, id) }]);
@@ -110,15 +115,25 @@ export class DiskProjectStore implements ProjectStore {
     // Staged under names of their own beside the project, which nothing reads and no other write uses.
     const batch = ++this.#batches;
     const staged = records.map(([path, record], k) => ({ path, record, tmp: `${PROJECT_DIR}/.replace-${batch}-${k}.tmp` }));
+    // Each record is written, then moved in place.
+    const steps = staged.length * 2;
+    let done = 0;
+    const step = () => progress(++done, steps);
     try {
-      await inLanes(staged, STAGE_WINDOW, (s) => this.#fs.writeTextFile(s.tmp, JSON.stringify(s.record), BASE));
+      await inLanes(staged, STAGE_WINDOW, async (s) => {
+        await this.#fs.writeTextFile(s.tmp, JSON.stringify(s.record), BASE);
+        step();
+      });
     } catch (error) {
       await Promise.all(staged.map((s) => this.#remove(s.tmp).catch(() => undefined)));
       throw error;
     }
     committing();
     // Each rename waits behind the writes already asked for on its path; the meta goes last of them.
-    const move = (s: (typeof staged)[number]) => this.#queues.enqueue(s.path, () => this.#moveInto(s.tmp, s.path));
+    const move = async (s: (typeof staged)[number]) => {
+      await this.#queues.enqueue(s.path, () => this.#moveInto(s.tmp, s.path));
+      step();
+    };
     const meta = staged.pop() as (typeof staged)[number];
     await inLanes(staged, STAGE_WINDOW, move);
     await move(meta);

@@ -39,9 +39,15 @@ export interface ProjectStore {
    * Stores a whole project in place of the stored one: every text and snapshot list first, the
    * meta next, the records of removedIds last. Nothing stored is changed until everything new
    * could be written in full; then `committing` runs, and only then is the old project replaced.
-   * Fails (without running `committing`) when the new records cannot be written.
+   * Fails (without running `committing`) when the new records cannot be written. `progress`, when
+   * given, hears how many of its steps are done, of how many.
    */
-  replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void>;
+  replaceAll(
+    project: Project,
+    removedIds: readonly NodeId[],
+    committing: () => void,
+    progress?: (done: number, total: number) => void,
+  ): Promise<void>;
 }
 
 /** The diagnostic line logged when the project folder cannot be used. */

@@ -6,6 +6,7 @@
 import { Editor, type Extensions } from '@tiptap/core';
 import { closeHistory, redoDepth } from '@tiptap/pm/history';
 import type { Node as PMNode } from '@tiptap/pm/model';
+import { Selection } from '@tiptap/pm/state';
 import { setDocumentHtml } from '../../project/operations';
 import type { NodeId } from '../../project/records';
 import { textOf } from '../../project/tree';
@@ -61,6 +62,13 @@ export type ParagraphStyle = 'p' | 'h1' | 'h2' | 'h3' | 'quote';
 
 /** Class of the text area; the page look hangs on it. */
 export const TEXT_CLASS = 'lp-text';
+
+const byElement = new WeakMap<Element, DocumentEditor>();
+
+/** The live editor whose element this is, if any. */
+export function editorOn(element: Element): DocumentEditor | undefined {
+  return byElement.get(element);
+}
 
 /** One editor on one document. */
 export class DocumentEditor {
@@ -126,6 +134,7 @@ export class DocumentEditor {
     // state may change: the save waits for the microtask after it (or for destroy, if sooner).
     this.engine.on('blur', () => queueMicrotask(() => this.flushIfPending()));
     this.registry.attach(this);
+    byElement.set(element, this);
     if (options.autofocus || this.registry.activeEditor() === null) this.registry.setActiveEditor(this, this.id);
     if (options.autofocus) {
       this.focusTimer = setTimeout(() => {
@@ -183,6 +192,8 @@ export class DocumentEditor {
     } finally {
       this.followingOutside = false;
     }
+    // The trailing paragraph appended to the new text is an edit of ours and is saved as one.
+    if (this.engine.state.doc !== tr.doc) this.scheduleSave();
   }
 
   /** Flushes a pending save, leaves the registry and tears the engine down. */
@@ -191,6 +202,7 @@ export class DocumentEditor {
     this.flushIfPending();
     if (this.focusTimer !== null) clearTimeout(this.focusTimer);
     this.destroyed = true;
+    byElement.delete(this.element);
     this.registry.detach(this);
     this.registry.clearActiveEditor(this);
     this.engine.destroy();
@@ -201,6 +213,26 @@ export class DocumentEditor {
   /** Gives the editor the keyboard focus, at its selection. */
   focus(): void {
     this.engine.commands.focus();
+  }
+
+  /**
+   * Takes a click on the page outside the text at the given point of the screen: below the text
+   * the caret goes to its end, beside it to the nearest place on the line at that height.
+   */
+  focusNear(x: number, y: number): void {
+    const { view } = this.engine;
+    const box = view.dom.getBoundingClientRect();
+    const { doc } = view.state;
+    let selection = Selection.atEnd(doc);
+    if (y < box.bottom) {
+      const hit = view.posAtCoords({
+        left: Math.min(Math.max(x, box.left + 1), box.right - 1),
+        top: Math.min(Math.max(y, box.top + 1), box.bottom - 1),
+      });
+      if (hit) selection = Selection.near(doc.resolve(hit.pos));
+    }
+    view.focus();
+    view.dispatch(view.state.tr.setSelection(selection).scrollIntoView());
   }
 
   /** Toggles a character style. */

@@ -4,7 +4,7 @@ import { EditorState } from '@tiptap/pm/state';
 import { doc, p } from '../builders';
 import { serializeDoc, serializeFragment } from '../serialise';
 import { storedSchema as schema } from '../schema';
-import { convertEmphasis, sliceFromText } from './paste';
+import { convertEmphasis, sliceFromText, untab } from './paste';
 
 describe('plain text paste', () => {
   test('each line becomes a paragraph carrying the given styles; runs of line breaks count once', () => {
@@ -18,6 +18,26 @@ describe('plain text paste', () => {
       '<ol type="a"><li><p>x</p></li><li><p>y</p></li></ol>',
     );
     expect(serializeFragment(sliceFromText('a) x\nb) y', schema, [], true).content)).toBe('<p>a) x</p><p>b) y</p>');
+  });
+});
+
+describe('tabs in pasted text', () => {
+  test.each([
+    ['\tleads', false, false, 'leads'],
+    ['a\tb \t c', false, false, 'a b c'],
+    ['ends\t', false, false, 'ends'],
+    ['\tafter text', true, false, ' after text'],
+    ['before text\t', false, true, 'before text '],
+    ['no tab  here ', false, false, 'no tab  here '],
+  ])('%j (joins before %s, after %s)', (line, before, after, expected) => {
+    expect(untab(line, { before, after })).toBe(expected);
+  });
+
+  test('no line of a paste keeps a tab, numbered items neither', () => {
+    const lines = sliceFromText('\tIt was a dark night.\n\tThe rain\tfell.', schema, [], false);
+    expect(serializeFragment(lines.content)).toBe('<p>It was a dark night.</p><p>The rain fell.</p>');
+    const list = sliceFromText('1.\tone\ttwo\n2.\tthree', schema, [], false);
+    expect(serializeFragment(list.content)).toBe('<ol><li><p>one two</p></li><li><p>three</p></li></ol>');
   });
 });
 

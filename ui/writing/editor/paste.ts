@@ -15,6 +15,26 @@ import { EMPHASIS_RULES } from './shorthand';
 export const SLICE_MARKER = 'data-pm-slice';
 
 const PLAIN_LINES = /(?:\r\n?|\n)+/;
+/** A run of blanks holding at least one tab. */
+const TAB_RUN = /[ \t]*\t[ \t]*/g;
+
+/** Where a pasted line meets text already in the block: before its start, after its end. */
+export interface LineJoins {
+  before: boolean;
+  after: boolean;
+}
+
+/**
+ * A pasted line without tabs, as the reading rules would have it: a run of blanks with a tab is
+ * one space between words and nothing at an edge of the block. Documents never hold tabs.
+ */
+export function untab(line: string, joins: LineJoins = { before: false, after: false }): string {
+  if (!line.includes('\t')) return line;
+  return line.replace(TAB_RUN, (run: string, at: number) => {
+    const edge = (at === 0 && !joins.before) || (at + run.length === line.length && !joins.after);
+    return edge ? '' : ' ';
+  });
+}
 
 /** A pasted list is put in as a whole block, not merged into the paragraph at the caret. */
 const wholeBlocks = new WeakSet<Fragment>();
@@ -24,19 +44,32 @@ export function sliceFromHtml(html: string, schema: Schema): Slice {
   return Slice.maxOpen(parseStoredHtml(html, schema).content);
 }
 
-/** Pasted plain text: an ordered list when its lines are numbered (and `plain` is off), else a paragraph per line. */
-export function sliceFromText(text: string, schema: Schema, marks: readonly Mark[], plain: boolean): Slice {
+/**
+ * Pasted plain text: an ordered list when its lines are numbered (and `plain` is off), else a
+ * paragraph per line, the first and last joining the text around the caret (`joins`).
+ */
+export function sliceFromText(
+  text: string,
+  schema: Schema,
+  marks: readonly Mark[],
+  plain: boolean,
+  joins: LineJoins = { before: false, after: false },
+): Slice {
   const list = plain ? null : readNumberedLines(text);
   if (list) {
     const { nodes } = schema;
-    const items = list.items.map((item) => nodes.listItem.create(null, nodes.paragraph.create(null, schema.text(item))));
+    const items = list.items.map((item) =>
+      nodes.listItem.create(null, nodes.paragraph.create(null, schema.text(untab(item)))),
+    );
     const content = Fragment.from(nodes.orderedList.create({ start: list.start, type: list.type }, items));
     wholeBlocks.add(content);
     return new Slice(content, 0, 0);
   }
-  const paragraphs = text
-    .split(PLAIN_LINES)
-    .map((line) => schema.nodes.paragraph.create(null, line ? schema.text(line, marks) : null));
+  const lines = text.split(PLAIN_LINES);
+  const paragraphs = lines.map((raw, i) => {
+    const line = untab(raw, { before: i === 0 && joins.before, after: i === lines.length - 1 && joins.after });
+    return schema.nodes.paragraph.create(null, line ? schema.text(line, marks) : null);
+  });
   return new Slice(Fragment.from(paragraphs), 0, 0);
 }
 
@@ -84,7 +117,11 @@ export const PasteRules = Extension.create({
             parseSlice: (dom: Node, _options?: { context?: ResolvedPos }) =>
               sliceFromHtml((dom as HTMLElement).innerHTML ?? '', this.editor.schema),
           } as never,
-          clipboardTextParser: (text, $context, plain) => sliceFromText(text, this.editor.schema, $context.marks(), plain),
+          clipboardTextParser: (text, $context, plain, view) => {
+            const { $to } = view.state.selection;
+            const joins = { before: $context.parentOffset > 0, after: $to.parentOffset < $to.parent.content.size };
+            return sliceFromText(text, this.editor.schema, $context.marks(), plain, joins);
+          },
           transformPasted: (slice) => (wholeBlocks.has(slice.content) ? new Slice(slice.content, 0, 0) : slice),
           handleDOMEvents: {
             paste: (_view, event) => {

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
-import { isPlainStored, standInHtml } from './stand-in';
+import { isPlainStored, standInHtml, standInPart } from './stand-in';
 
 describe('stand-in text', () => {
   test.each([
@@ -24,5 +24,14 @@ describe('stand-in text', () => {
   ])('foreign %s is read first', (html, shown) => {
     expect(isPlainStored(html)).toBe(false);
     expect(standInHtml(html)).toBe(shown);
+  });
+
+  test.each([
+    ['<p>abcdef</p>', 8, '<p>abcde'],
+    ['<p>ab</p><p>cd</p>', 11, '<p>ab</p>'],
+    ['<p>a &amp; b</p>', 8, '<p>a '],
+    ['<p>short</p>', 100, '<p>short</p>'],
+  ])('a long text %s is drawn in part (limit %i)', (html, limit, part) => {
+    expect(standInPart(html, limit)).toBe(part);
   });
 });

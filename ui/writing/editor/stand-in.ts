@@ -15,7 +15,27 @@ export function isPlainStored(html: string): boolean {
   return !FOREIGN_MARKUP.test(html) && !FOREIGN_REFERENCE.test(html);
 }
 
-/** HTML that draws the stored text the way its editor will. */
+/**
+ * How much of a stored string a stand-in draws. Its editor follows a frame later and lays out the
+ * whole text again; for a text far longer than a scene (a pasted book as one paragraph), drawing
+ * all of it twice cost as much as the editor itself.
+ */
+export const STAND_IN_LIMIT = 200_000;
+
+/** The stored string cut to at most `limit` characters, never inside a tag or a character reference. */
+export function standInPart(stored: string, limit = STAND_IN_LIMIT): string {
+  if (stored.length <= limit) return stored;
+  let end = limit;
+  const tag = stored.lastIndexOf('<', end - 1);
+  if (tag > stored.lastIndexOf('>', end - 1)) end = tag;
+  const reference = stored.lastIndexOf('&', end - 1);
+  if (reference > stored.lastIndexOf(';', end - 1)) end = reference;
+  // Elements left open are closed by the page's parser.
+  return stored.slice(0, end);
+}
+
+/** HTML that draws the stored text the way its editor will (a long one only in part). */
 export function standInHtml(stored: string): string {
-  return isPlainStored(stored) ? stored : normalizeStoredHtml(stored);
+  const part = standInPart(stored);
+  return isPlainStored(part) ? part : normalizeStoredHtml(part);
 }

@@ -3,7 +3,8 @@
  * as they are typed. One table, tried in order; the first rule that matches at the caret wins.
  * Backspace straight after a replacement gives back what was typed (the engine's input-rule undo).
  */
-import { Extension, textInputRule, type InputRule } from '@tiptap/core';
+import { Extension, textInputRule, type Editor, type InputRule } from '@tiptap/core';
+import { TextSelection } from '@tiptap/pm/state';
 
 /** One replacement: a pattern ending at the caret and what it becomes. */
 export interface TypographyRule {
@@ -46,11 +47,41 @@ export function typographyInputRules(rules: readonly TypographyRule[] = TYPOGRAP
   return rules.map((rule) => textInputRule({ find: rule.find, replace: rule.replace }));
 }
 
+/** How much of the block before the caret the rules look at. */
+const LOOK_BEHIND = 500;
+
+/**
+ * Enter as the whitespace of a rule (the fractions): makes the replacement and lets Enter go on to
+ * split the block. Left to the input rules, the line end would be inserted as text instead.
+ */
+function replaceBeforeEnter(editor: Editor): boolean {
+  const { state, view } = editor;
+  const $cursor = state.selection instanceof TextSelection ? state.selection.$cursor : null;
+  if (!$cursor || view.composing) return false;
+  const offset = $cursor.parentOffset;
+  const start = Math.max(0, offset - LOOK_BEHIND);
+  const before = $cursor.parent.textBetween(start, offset, undefined, '\ufffc') + '\n';
+  for (const rule of TYPOGRAPHY_RULES) {
+    const match = rule.find.exec(before);
+    if (!match) continue;
+    // Only the rules that end in whitespace can match here, and they replace their group.
+    if (match[1] === undefined) return false;
+    const from = $cursor.pos - (before.length - 1 - (match.index + match[0].lastIndexOf(match[1])));
+    view.dispatch(state.tr.insertText(rule.replace, from, from + match[1].length));
+    return false;
+  }
+  return false;
+}
+
 /** Smart typography; runs before the structural shorthand. */
 export const SmartTypography = Extension.create({
   name: 'smartTypography',
   priority: 1100,
   addInputRules() {
     return typographyInputRules();
+  },
+  addKeyboardShortcuts() {
+    // Returns false so that the input rules and then the block split still see the key.
+    return { Enter: ({ editor }) => replaceBeforeEnter(editor) };
   },
 });

@@ -2,7 +2,7 @@
  * A page of its own for the writing surfaces, for browser tests and benchmarks until the shell
  * mounts them: the toolbar above the document view, and hooks to put a project in place.
  */
-import { mount } from 'svelte';
+import { flushSync, mount } from 'svelte';
 import '../../../../ui/style/index.css';
 import { initProject, startNewProject } from '../../../../ui/project/lifecycle';
 import { selectNode } from '../../../../ui/project/operations';
@@ -28,7 +28,7 @@ export interface WritingHooks {
   pendingWrites(): boolean;
   /** Whether the active editor holds a change it has not handed to the project state yet. */
   savePending(): boolean;
-  /** Milliseconds of one save of the active editor after a change: serialise, count, schedule. */
+  /** Milliseconds of one save of the active editor after a change: serialise, count, schedule, and what the page redraws for it. */
   timeSave(): number;
 }
 
@@ -60,6 +60,7 @@ window.writing = {
     if (!editor) return NaN;
     const t0 = performance.now();
     editor.flush();
+    flushSync();
     return performance.now() - t0;
   },
 };
