@@ -256,10 +256,9 @@ describe('Document tab', () => {
       await rows.nth(0).click();
       await pane(page).getByRole('button', { name: 'Delete' }).click();
       expect(await list()).toHaveLength(3);
-      const snaps = JSON.parse(readFileSync(join(projectDir(host), 'snaps', 's1.json'), 'utf8')).list as {
-        title: string;
-      }[];
-      expect(snaps.map((e) => e.title)).toEqual(['', '', 'First pass']);
+      const snapsFile = join(projectDir(host), 'snaps', 's1.json');
+      const titles = () => (JSON.parse(readFileSync(snapsFile, 'utf8')).list as { title: string }[]).map((e) => e.title);
+      await expect.poll(titles, { timeout: 8000 }).toEqual(['', '', 'First pass']);
       // Another item closes any open snapshot.
       await rows.nth(0).click();
       await row(page, 'Thousand').click();
