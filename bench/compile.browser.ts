@@ -9,10 +9,13 @@ import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
 import { runRealProgram } from './large-project';
+import { timed as timedIn } from './timed';
 
 let browser: Browser;
 let host: TestHost;
 let page: Page;
+// These figures have always been taken after 30 ms to settle; kept so they compare with earlier runs.
+const timed = (action: string, setup = '') => timedIn(page, action, setup, 30);
 const data = mkdtempSync(join(tmpdir(), 'larkpage-bench-'));
 const project = generateProject(1);
 
@@ -28,30 +31,6 @@ afterAll(async () => {
   await host?.stop();
   rmSync(data, { recursive: true, force: true });
 });
-
-/**
- * Runs code in the page and times it until the view has updated and the page is laid out again.
- * Setup runs first, off the clock.
- */
-function timed(action: string, setup = ''): Promise<number> {
-  return page.evaluate(
-    async ([code, before]) => {
-      // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
-      const act = new Function(code) as () => void;
-      new Function(before)();
-      await new Promise((r) => setTimeout(r, 30));
-      void document.body.offsetHeight;
-      const start = performance.now();
-      act();
-      // Views update in a microtask after the change; wait for it, then force style and layout.
-      await Promise.resolve();
-      await Promise.resolve();
-      void document.body.offsetHeight;
-      return performance.now() - start;
-    },
-    [action, setup] as const,
-  );
-}
 
 /** Sets a field's text as typing does (an input event), from code run in the page. */
 const typeInto = (selector: string, text: string) =>

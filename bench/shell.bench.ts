@@ -9,6 +9,7 @@ import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '
 import { generateProject } from '../ui/project/generate';
 import { FigureTable } from './figures';
 import { keepSample, openBackup, writeBackup } from './large-project';
+import { timed } from './timed';
 
 const NAVIGATION = 'navigation to the main screen shown';
 const EXPAND = 'expand the whole Manuscript at once';
@@ -47,28 +48,6 @@ const SHOWN_PROBE = `
     requestAnimationFrame(() => { window.__shownAt = performance.now(); });
   }).observe(document, { childList: true, subtree: true });
 `;
-
-/**
- * Runs an action in the page and times it up to the point where the DOM is updated and laid out.
- * What setup does (finding and focusing the row, say) comes before the clock starts.
- */
-function timed(page: Page, action: string, setup = ''): Promise<number> {
-  return page.evaluate(async ([code, before]) => {
-    // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
-    const act = new Function(code) as () => void;
-    new Function(before)();
-    // Let the view settle after the setup (no frames: the page may be in the background).
-    await new Promise((r) => setTimeout(r, 20));
-    void document.body.offsetHeight;
-    const start = performance.now();
-    act();
-    // The view updates in a microtask after the change; wait for it, then force style and layout.
-    await Promise.resolve();
-    await Promise.resolve();
-    void document.body.offsetHeight;
-    return performance.now() - start;
-  }, [action, setup] as const);
-}
 
 beforeAll(async () => {
   [browser, seeded, host] = await Promise.all([launchBrowser(), startHost(), startHost()]);

@@ -7,6 +7,7 @@ import { launchBrowser, openApp, startHost, writeProject, type TestHost } from '
 import { generateProject } from '../ui/project/generate';
 import { figure, median } from './figures';
 import { keepSample, openBackup, runRealProgram, writeBackup } from './large-project';
+import { timed } from './timed';
 
 let browser: Browser;
 let host: TestHost;
@@ -36,30 +37,6 @@ async function open(name: string, project: ReturnType<typeof generateProject>, c
   }
 }
 
-/**
- * Runs an action in the page and times it up to the point where the DOM is updated and laid out.
- * What setup does (choosing a view, focusing a field) comes before the clock starts.
- */
-function timed(action: string, setup = ''): Promise<number> {
-  return page.evaluate(
-    async ([code, before]) => {
-      // Compiled at once: the page's policy allows this only while the evaluation's own task runs.
-      const act = new Function(code) as () => void;
-      new Function(before)();
-      await new Promise((r) => setTimeout(r, 20));
-      void document.body.offsetHeight;
-      const start = performance.now();
-      act();
-      // The views update in a microtask after the change; wait for it, then force style and layout.
-      await Promise.resolve();
-      await Promise.resolve();
-      void document.body.offsetHeight;
-      return performance.now() - start;
-    },
-    [action, setup] as const,
-  );
-}
-
 const pickRow = (title: string) => `document.querySelector('[role="treeitem"][aria-label="${title}"] .line').click();`;
 // A keystroke in a field: the text grows by one letter and the field reports its input.
 const KEY = `const f = document.activeElement; f.value += 'x'; f.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'x' }));`;
@@ -76,7 +53,7 @@ test('Outline of the Manuscript of 1,000 documents', async () => {
   await page.getByRole('tab', { name: 'Outline' }).click();
   const renders: number[] = [];
   for (let run = 0; run < 8; run++) {
-    renders.push(await timed(pickRow('Manuscript')));
+    renders.push(await timed(page, pickRow('Manuscript')));
     if (run < 7) await page.getByRole('treeitem', { name: 'Trash', exact: true }).locator('.line').click();
   }
   // Rows are drawn only near the view; the table states how many there are, its heading row included.
@@ -89,7 +66,7 @@ test('Outline of the Manuscript of 1,000 documents', async () => {
   });
   await page.evaluate((find) => (new Function(`return ${find}`)() as HTMLElement).focus(), MIDDLE_SYNOPSIS);
   const keys: number[] = [];
-  for (let i = 0; i < 30; i++) keys.push(await timed(KEY));
+  for (let i = 0; i < 30; i++) keys.push(await timed(page, KEY));
   figure('keystroke in an outline synopsis (Manuscript outline)', median(keys), 16);
 }, 120_000);
 
@@ -103,7 +80,7 @@ test('Cards of a board of 300 and the Inspector beside it', async () => {
   await page.getByRole('tab', { name: 'Cards' }).click();
   const renders: number[] = [];
   for (let run = 0; run < 8; run++) {
-    renders.push(await timed(pickRow('Chapter 1')));
+    renders.push(await timed(page, pickRow('Chapter 1')));
     if (run < 7) await page.getByRole('treeitem', { name: 'Trash', exact: true }).locator('.line').click();
   }
   const cards = await page.locator('li.card').count();
@@ -113,7 +90,7 @@ test('Cards of a board of 300 and the Inspector beside it', async () => {
   await page.locator('li.card').nth(150).getByRole('textbox', { name: 'Card title' }).focus();
   await page.locator('#insp-syn').focus();
   const keys: number[] = [];
-  for (let i = 0; i < 30; i++) keys.push(await timed(KEY));
+  for (let i = 0; i < 30; i++) keys.push(await timed(page, KEY));
   figure('keystroke in the Inspector’s synopsis, Cards of 300 open', median(keys), 8);
 }, 120_000);
 
