@@ -5,7 +5,8 @@ import type { Browser, Locator, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
 import {
   childTitles,
-  openSession,
+  inSession,
+  roots,
   row,
   storedMeta,
   type Seed,
@@ -31,48 +32,35 @@ const STATUSES = [
 ];
 
 const seed: Seed = {
-  top: [
+  top: roots(
     [
-      'ms',
-      'draft',
       [
+        'ch1',
+        'folder',
         [
-          'ch1',
-          'folder',
           [
-            [
-              'a',
-              'text',
-              [],
-              { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans at dusk.' },
-            ],
-            ['sub', 'folder', [['inner', 'text']], { title: 'Flashbacks' }],
-            ['b', 'text', [['b1', 'text']], { title: 'Bargain' }],
-            ['c', 'text', [], { title: 'Crossing' }],
+            'a',
+            'text',
+            [],
+            { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans at dusk.' },
           ],
-          { title: 'Chapter One', label: 'l2' },
+          ['sub', 'folder', [['inner', 'text']], { title: 'Flashbacks' }],
+          ['b', 'text', [['b1', 'text']], { title: 'Bargain' }],
+          ['c', 'text', [], { title: 'Crossing' }],
         ],
-        ['loose', 'text', [], { title: 'Loose scene' }],
+        { title: 'Chapter One', label: 'l2' },
       ],
-      { title: 'Manuscript' },
+      ['loose', 'text', [], { title: 'Loose scene' }],
     ],
-    ['rs', 'research', [['note', 'text', [], { title: 'Tides', include: false }]], { title: 'Research' }],
-    ['tr', 'trash', [], { title: 'Trash' }],
-  ],
+    [['note', 'text', [], { title: 'Tides', include: false }]],
+  ),
   selected: 'a',
   meta: { labels: LABELS, statuses: STATUSES },
   texts: { a: '<p>one two three</p>', inner: '<p>four five</p>', b: '<p>six</p>', b1: '<p>seven eight</p>' },
 };
 
-async function withCards(body: (s: Session) => Promise<void>, options: SessionOptions = {}) {
-  const session = await openSession(browser, { seed, ...options });
-  try {
-    await session.page.getByRole('tab', { name: 'Cards' }).click();
-    await body(session);
-  } finally {
-    await session.close();
-  }
-}
+const withCards = (body: (s: Session) => Promise<void>, options: SessionOptions = {}) =>
+  inSession(browser, { seed, view: 'Cards', ...options }, body);
 
 const board = (page: Page) => page.getByRole('list', { name: /^Index cards for / });
 const IDS: Record<string, string> = { Arrival: 'a', Flashbacks: 'sub', Bargain: 'b', Crossing: 'c' };

@@ -5,8 +5,9 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
 import {
-  openSession,
+  inSession,
   projectDir,
+  roots,
   row,
   storedMeta,
   type Seed,
@@ -31,26 +32,21 @@ const LABELS = [
 const EARLIER = Date.UTC(2026, 2, 4, 9, 30);
 
 const seed = (meta: Record<string, unknown> = {}): Seed => ({
-  top: [
+  top: roots(
     [
-      'ms',
-      'draft',
       [
+        'ch1',
+        'folder',
         [
-          'ch1',
-          'folder',
-          [
-            ['s1', 'text', [], { title: 'Arrival', label: 'l3', synopsis: 'At dusk.', keywords: ['salt'] }],
-            ['s2', 'text', [], { title: 'Thousand', label: 'l3' }],
-          ],
-          { title: 'Chapter One', label: 'l2' },
+          ['s1', 'text', [], { title: 'Arrival', label: 'l3', synopsis: 'At dusk.', keywords: ['salt'] }],
+          ['s2', 'text', [], { title: 'Thousand', label: 'l3' }],
         ],
+        { title: 'Chapter One', label: 'l2' },
       ],
-      { title: 'Manuscript' },
     ],
-    ['rs', 'research', [], { title: 'Research' }],
-    ['tr', 'trash', [['gone', 'folder', [['lost', 'text']], { title: 'Gone' }]], { title: 'Trash' }],
-  ],
+    [],
+    [['gone', 'folder', [['lost', 'text']], { title: 'Gone' }]],
+  ),
   selected: 's1',
   meta: {
     labels: LABELS,
@@ -71,18 +67,8 @@ const seed = (meta: Record<string, unknown> = {}): Seed => ({
   },
 });
 
-async function withInspector(
-  body: (s: Session) => Promise<void>,
-  options: SessionOptions = {},
-  meta?: Record<string, unknown>,
-) {
-  const session = await openSession(browser, { seed: seed(meta), ...options });
-  try {
-    await body(session);
-  } finally {
-    await session.close();
-  }
-}
+const withInspector = (body: (s: Session) => Promise<void>, options: SessionOptions = {}, meta?: Record<string, unknown>) =>
+  inSession(browser, { seed: seed(meta), ...options }, body);
 
 const pane = (page: Page) => page.getByRole('region', { name: 'Inspector' });
 const projectTab = (page: Page) => pane(page).getByRole('tab', { name: 'Project' }).click();

@@ -4,7 +4,8 @@ import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
 import {
-  openSession,
+  inSession,
+  roots,
   row,
   storedMeta,
   type Seed,
@@ -22,32 +23,25 @@ afterAll(async () => {
 });
 
 const seed: Seed = {
-  top: [
+  top: roots(
     [
-      'ms',
-      'draft',
       [
+        'ch1',
+        'folder',
         [
-          'ch1',
-          'folder',
+          ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans.' }],
           [
-            ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans.' }],
-            [
-              'part',
-              'folder',
-              [['deep', 'folder', [['deepest', 'text', [], { title: 'Deepest' }]], { title: 'Deep' }]],
-              { title: 'Part' },
-            ],
-            ['b', 'text', [['b1', 'text', [], { title: 'Aside', include: false }]], { title: 'Bargain' }],
+            'part',
+            'folder',
+            [['deep', 'folder', [['deepest', 'text', [], { title: 'Deepest' }]], { title: 'Deep' }]],
+            { title: 'Part' },
           ],
-          { title: 'Chapter One' },
+          ['b', 'text', [['b1', 'text', [], { title: 'Aside', include: false }]], { title: 'Bargain' }],
         ],
+        { title: 'Chapter One' },
       ],
-      { title: 'Manuscript' },
     ],
-    ['rs', 'research', [], { title: 'Research' }],
-    ['tr', 'trash', [], { title: 'Trash' }],
-  ],
+  ),
   selected: 'ch1',
   meta: {
     labels: [
@@ -62,15 +56,8 @@ const seed: Seed = {
   texts: { a: '<p>one two three</p>', deepest: '<p>four five</p>', b: '<p>six</p>', b1: '<p>seven eight</p>' },
 };
 
-async function withOutline(body: (s: Session) => Promise<void>, options: SessionOptions = {}) {
-  const session = await openSession(browser, { seed, ...options });
-  try {
-    await session.page.getByRole('tab', { name: 'Outline' }).click();
-    await body(session);
-  } finally {
-    await session.close();
-  }
-}
+const withOutline = (body: (s: Session) => Promise<void>, options: SessionOptions = {}) =>
+  inSession(browser, { seed, view: 'Outline', ...options }, body);
 
 const table = (page: Page) => page.getByRole('table', { name: /^Outline of / });
 const line = (page: Page, id: string) => table(page).locator(`[role="row"][data-id="${id}"]`);
@@ -223,23 +210,16 @@ describe('looks', () => {
 
 describe('a long outline', () => {
   const many: Seed = {
-    top: [
+    top: roots(
       [
-        'ms',
-        'draft',
         [
-          [
-            'ch',
-            'folder',
-            Array.from({ length: 300 }, (_, i): SeedNode => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]),
-            { title: 'Long chapter' },
-          ],
+          'ch',
+          'folder',
+          Array.from({ length: 300 }, (_, i): SeedNode => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]),
+          { title: 'Long chapter' },
         ],
-        { title: 'Manuscript' },
       ],
-      ['rs', 'research', [], { title: 'Research' }],
-      ['tr', 'trash', [], { title: 'Trash' }],
-    ],
+    ),
     selected: 'ch',
   };
 

@@ -4,7 +4,16 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { artifacts, launchBrowser } from './harness';
-import { openSession, projectDir, row, tree, type Seed, type Session } from './shell-fixtures';
+import {
+  inSession,
+  projectDir,
+  roots,
+  row,
+  tree,
+  type Seed,
+  type Session,
+  type SessionOptions,
+} from './shell-fixtures';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -15,27 +24,22 @@ afterAll(async () => {
 });
 
 const seed: Seed = {
-  top: [
+  top: roots(
     [
-      'ms',
-      'draft',
       [
+        'ch',
+        'folder',
         [
-          'ch',
-          'folder',
-          [
-            ['s1', 'text', [], { title: 'Decomposition', synopsis: 'Rot sets in.', notes: 'strong language' }],
-            ['s2', 'text', [], { title: 'Morning', synopsis: 'salt & pepper later' }],
-          ],
-          { title: 'Chapter 1: The Pans' },
+          ['s1', 'text', [], { title: 'Decomposition', synopsis: 'Rot sets in.', notes: 'strong language' }],
+          ['s2', 'text', [], { title: 'Morning', synopsis: 'salt & pepper later' }],
         ],
-        ['cmd', 'text', [], { title: 'Compile…' }],
+        { title: 'Chapter 1: The Pans' },
       ],
-      { title: 'Manuscript' },
+      ['cmd', 'text', [], { title: 'Compile…' }],
     ],
-    ['rs', 'research', [], { title: 'Research' }],
-    ['tr', 'trash', [['old', 'text', [], { title: 'Old draft', trashedFrom: 'ch' }]], { title: 'Trash' }],
-  ],
+    [],
+    [['old', 'text', [], { title: 'Old draft', trashedFrom: 'ch' }]],
+  ),
   selected: 'ch',
   texts: {
     s1: '<p>The <strong>salt</strong> &amp; pepper road.</p>',
@@ -44,14 +48,8 @@ const seed: Seed = {
   },
 };
 
-async function withSession(body: (s: Session) => Promise<void>, options: Parameters<typeof openSession>[1] = {}) {
-  const session = await openSession(browser, { seed, ...options });
-  try {
-    await body(session);
-  } finally {
-    await session.close();
-  }
-}
+const withSession = (body: (s: Session) => Promise<void>, options: SessionOptions = {}) =>
+  inSession(browser, { seed, ...options }, body);
 
 const field = (page: Page) => page.getByRole('searchbox', { name: 'Search project' });
 const results = (page: Page) =>

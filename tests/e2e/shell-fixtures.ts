@@ -51,6 +51,21 @@ export async function openSession(browser: Browser, options: SessionOptions = {}
   };
 }
 
+/** Opens a session, chooses a main view first when asked, runs body, and closes the session however body ends. */
+export async function inSession(
+  browser: Browser,
+  options: SessionOptions & { view?: 'Cards' | 'Outline' },
+  body: (s: Session) => Promise<void>,
+): Promise<void> {
+  const session = await openSession(browser, options);
+  try {
+    if (options.view) await session.page.getByRole('tab', { name: options.view }).click();
+    await body(session);
+  } finally {
+    await session.close();
+  }
+}
+
 /** The project folder of a host. */
 export const projectDir = (host: TestHost) => join(host.data, 'projects', 'main');
 
@@ -106,6 +121,15 @@ export interface Seed {
   snaps?: Record<string, { at: number; title: string; html: string }[]>;
   /** Files written as they are, by path below the project folder (damaged ones, say). */
   files?: Record<string, string>;
+}
+
+/** The top level of a seed: the Manuscript, Research and Trash, each holding the nodes given. */
+export function roots(manuscript: SeedNode[], research: SeedNode[] = [], trash: SeedNode[] = []): SeedNode[] {
+  return [
+    ['ms', 'draft', manuscript, { title: 'Manuscript' }],
+    ['rs', 'research', research, { title: 'Research' }],
+    ['tr', 'trash', trash, { title: 'Trash' }],
+  ];
 }
 
 /** A node as stored, with every default and the given fields (the title is the id unless given). */
