@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { BinderNode, ProjectMeta } from '../project/records';
+import { newNode, type BinderNode, type ProjectMeta } from '../project/records';
 import { itemEntries, paletteList, PALETTE_LIMIT, score, type PaletteEntry } from './palette';
 
 describe('score', () => {
@@ -55,22 +55,8 @@ describe('the list', () => {
 
 describe('item entries', () => {
   test('every item but the Trash root, with its place, its icon and "Untitled" for an empty title', () => {
-    const node = (id: string, type: BinderNode['type'], children: string[] = [], title = id): BinderNode => ({
-      id,
-      type,
-      title,
-      synopsis: '',
-      notes: '',
-      label: null,
-      status: null,
-      keywords: [],
-      include: true,
-      children,
-      words: 0,
-      target: 0,
-      created: 1,
-      modified: 1,
-    });
+    const node = (id: string, type: BinderNode['type'], children: string[] = [], title = id): BinderNode =>
+      newNode(type, title, { id, children, created: 1, modified: 1 });
     const nodes = Object.fromEntries(
       [
         node('ms', 'draft', ['ch'], 'Manuscript'),

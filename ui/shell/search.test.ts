@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { BinderNode, ProjectMeta } from '../project/records';
+import { newNode, type BinderNode, type ProjectMeta } from '../project/records';
 import { searchProject, SEARCH_LIMIT } from './search';
 
 type Tree = [id: string, type: BinderNode['type'], children?: Tree[], fields?: Partial<BinderNode>];
@@ -8,23 +8,7 @@ function metaOf(top: Tree[]): ProjectMeta {
   const nodes: Record<string, BinderNode> = {};
   // Parents enter the table before their children, as a project built item by item has them.
   const add = ([id, type, children = [], fields = {}]: Tree): string => {
-    nodes[id] = {
-      id,
-      type,
-      title: id,
-      synopsis: '',
-      notes: '',
-      label: null,
-      status: null,
-      keywords: [],
-      include: true,
-      children: [],
-      words: 0,
-      target: 0,
-      created: 1,
-      modified: 1,
-      ...fields,
-    };
+    nodes[id] = newNode(type, id, { id, created: 1, modified: 1, ...fields });
     nodes[id].children = children.map(add);
     return id;
   };

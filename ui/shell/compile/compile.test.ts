@@ -4,7 +4,7 @@ import { describe, expect, test } from 'vitest';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { countWords, sampleProject } from '../../project';
-import { defaultCompile, type BinderNode, type CompileSettings, type ProjectMeta } from '../../project/records';
+import { defaultCompile, newNode, type BinderNode, type CompileSettings, type ProjectMeta } from '../../project/records';
 import { collectItems, compile, compileFileName, FORMATS, wordEstimate } from './compile';
 
 /** A node of a small manuscript: [id, type, children?, fields?]; the title is the id. */
@@ -17,23 +17,7 @@ function metaOf(
 ): ProjectMeta {
   const nodes: Record<string, BinderNode> = {};
   const add = ([id, type, children = [], extra = {}]: Tree): string => {
-    nodes[id] = {
-      id,
-      type,
-      title: id,
-      synopsis: '',
-      notes: '',
-      label: null,
-      status: null,
-      keywords: [],
-      include: true,
-      children: children.map(add),
-      words: 0,
-      target: 0,
-      created: 1,
-      modified: 1,
-      ...extra,
-    };
+    nodes[id] = newNode(type, id, { id, children: children.map(add), created: 1, modified: 1, ...extra });
     return id;
   };
   add(['ms', 'folder', manuscript]);
