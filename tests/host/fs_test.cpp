@@ -1,6 +1,9 @@
 // The file service: each command's success and failure texts, and the scope around it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support.h"
 
 namespace larkpage {
@@ -200,6 +203,26 @@ TEST_F(FileService, InjectedFaultsCanLastUntilSwitchedOffAndCarryTheChosenError)
   expect_ok(write("a.json", "x"));
 }
 
+TEST_F(FileService, AWriteOrRenameThatCannotBeMadeDurableFails) {
+  const std::string io_error = std::make_error_code(std::errc::io_error).message();
+  write_all(data_ / "project.json", "old");
+
+  faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
+  expect_error(write("project.json.tmp", "new"), "failed to write bytes to file at path: " +
+                                                     in_data("project.json.tmp") +
+                                                     " with error: " + io_error);
+  // The file the failed write made is not left behind for a reader to take as the project.
+  EXPECT_FALSE(fs::exists(data_ / "project.json.tmp"));
+
+  expect_ok(write("project.json.tmp", "new"));
+  faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
+  expect_error(rename("project.json.tmp", "project.json"),
+               "failed to rename old path: " + in_data("project.json.tmp") + " to new path: " +
+                   in_data("project.json") + " with error: " + io_error);
+  expect_ok(write("project.json", "saved"));
+  EXPECT_EQ(read_all(data_ / "project.json"), "saved");
+}
+
 TEST_F(FileService, RemoveTakesFilesAndEmptyFoldersAndFullOnesOnlyWhenRecursive) {
   expect_error(remove("missing.json"),
                "failed to get metadata of path: " + in_data("missing.json") +
@@ -265,6 +288,141 @@ INSTANTIATE_TEST_SUITE_P(
                        {"options", {{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}}},
                       "invalid args `newPath` for command `rename`: " + std::string(kTraversal)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every path that must not be reached, tried with every command. The fixture has links that lead
+// out in each way a link can: absolute and relative, to a folder and to a file, dangling, and by a
+// hop through a second link.
+enum class Refused { kTraversal, kNul, kForbidden };
+
+struct RefusedPath {
+  const char* name;
+  std::string path;
+  bool base;  // given with baseDir 14, or as an absolute path
+  Refused why;
+};
+
+class RefusedPaths : public FileService, public ::testing::WithParamInterface<RefusedPath> {
+ protected:
+  void SetUp() override {
+    write_all(outside_ / "secret.txt", "secret");
+    write_all(data_ / "a.json", "kept");
+    fs::create_directory_symlink(outside_, data_ / "out");
+    fs::create_directory_symlink("../outside", data_ / "rel-out");
+    fs::create_symlink(outside_ / "secret.txt", data_ / "secret-link");
+    fs::create_symlink(outside_ / "planted.txt", data_ / "dangling");
+    fs::create_directory_symlink(data_ / "hop", data_ / "chain");
+    fs::create_directory_symlink(outside_, data_ / "hop");
+  }
+
+  // The expected text: traversal and NUL name the argument (not for the write, whose path is a
+  // header); outside paths are named joined.
+  std::string text(std::string_view command, std::string_view argument) const {
+    const RefusedPath& c = GetParam();
+    if (c.why == Refused::kForbidden) {
+      return "forbidden path: " + (c.base ? (data_ / c.path).string() : c.path);
+    }
+    const std::string reason = c.why == Refused::kTraversal ? std::string(kTraversal)
+                                                            : "the path contains a NUL character";
+    if (command == "write_text_file") return reason;
+    return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) +
+           "`: " + reason;
+  }
+};
+
+TEST_P(RefusedPaths, AreRefusedByEveryCommandAndTouchNothing) {
+  const RefusedPath& c = GetParam();
+  const json base = c.base ? kAppData : json::object();
+  const json base_recursive = c.base ? kRecursive : json{{"recursive", true}};
+  const json rename_base = c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}
+                                  : json{{"newPathBaseDir", 14}};
+  const json rename_to_base = c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}
+                                     : json{{"oldPathBaseDir", 14}};
+
+  expect_error(invoke("plugin:fs|exists", {{"path", c.path}, {"options", base}}),
+               text("exists", "path"));
+  expect_error(invoke("plugin:fs|mkdir", {{"path", c.path + "/sub"}, {"options", base_recursive}}),
+               c.why == Refused::kForbidden ? text("mkdir", "path") + "/sub"
+                                            : text("mkdir", "path"));
+  expect_error(invoke("plugin:fs|read_text_file", {{"path", c.path}, {"options", base}}),
+               text("read_text_file", "path"));
+  expect_error(write(c.path, "overwritten", base), text("write_text_file", "path"));
+  expect_error(invoke("plugin:fs|rename",
+                      {{"oldPath", c.path}, {"newPath", "taken.txt"}, {"options", rename_base}}),
+               text("rename", "oldPath"));
+  expect_error(invoke("plugin:fs|rename",
+                      {{"oldPath", "a.json"}, {"newPath", c.path}, {"options", rename_to_base}}),
+               text("rename", "newPath"));
+  expect_error(invoke("plugin:fs|remove", {{"path", c.path}, {"options", base_recursive}}),
+               text("remove", "path"));
+
+  EXPECT_EQ(read_all(outside_ / "secret.txt"), "secret");
+  EXPECT_EQ(read_all(data_ / "a.json"), "kept");
+  std::vector<fs::path> outside;
+  for (const auto& entry : fs::directory_iterator(outside_)) outside.push_back(entry.path());
+  EXPECT_EQ(outside, std::vector<fs::path>{outside_ / "secret.txt"});
+  EXPECT_FALSE(fs::exists(data_ / "taken.txt"));
+}
+
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedPaths,
+    ::testing::Values(
+        RefusedPath{"ParentFirst", "../outside/secret.txt", true, Refused::kTraversal},
+        RefusedPath{"ParentInTheMiddle", "projects/../../outside/secret.txt", true,
+                    Refused::kTraversal},
+        RefusedPath{"ParentLast", "projects/..", true, Refused::kTraversal},
+        RefusedPath{"ParentAlone", "..", true, Refused::kTraversal},
+        RefusedPath{"ParentAfterADot", "./../outside/secret.txt", true, Refused::kTraversal},
+        RefusedPath{"ParentInAnAbsolutePath", "/tmp/../etc/passwd", false, Refused::kTraversal},
+        RefusedPath{"NulInTheName", "a.json" + kNul + "x", true, Refused::kNul},
+        RefusedPath{"NulAlone", kNul, true, Refused::kNul},
+        RefusedPath{"AbsoluteOutside", "/etc/passwd", false, Refused::kForbidden},
+        RefusedPath{"AbsoluteBesideABase", "/etc/passwd", true, Refused::kForbidden},
+        RefusedPath{"LinkToAFolderOutside", "out/secret.txt", true, Refused::kForbidden},
+        RefusedPath{"RelativeLinkOutside", "rel-out/secret.txt", true, Refused::kForbidden},
+        RefusedPath{"LinkToAFileOutside", "secret-link", true, Refused::kForbidden},
+        RefusedPath{"DanglingLinkOutside", "dangling", true, Refused::kForbidden},
+        RefusedPath{"LinkToALinkOutside", "chain/secret.txt", true, Refused::kForbidden},
+        RefusedPath{"NewNameBelowALinkOutside", "out/new/name.txt", true, Refused::kForbidden}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileService, PercentEncodedDotsAreDecodedOnlyWhereThePathIsEncoded) {
+  write_all(outside_ / "secret.txt", "secret");
+  // The write's path header is percent-encoded: encoded dots are dots, and refused as such.
+  for (const char* encoded : {"%2E%2E/outside/secret.txt", "%2e%2e%2Foutside%2Fsecret.txt",
+                              "docs/%2E%2E/%2E%2E/outside/secret.txt"}) {
+    HttpRequest request =
+        post("plugin:fs|write_text_file", "overwritten", key_, "application/octet-stream");
+    request.headers.emplace_back("path", encoded);
+    request.headers.emplace_back("options", kAppData.dump());
+    expect_error(send(std::move(request)), std::string(kTraversal));
+  }
+  // A named argument is not encoded: "%2E%2E" is a name like any other, inside the folder.
+  expect_ok(mkdir("%2E%2E", true));
+  EXPECT_TRUE(fs::is_directory(data_ / "%2E%2E"));
+  EXPECT_EQ(read_all(outside_ / "secret.txt"), "secret");
+}
+
+TEST_F(FileService, TheFolderItselfIsNeverRemovedOrRenamedAway) {
+  write_all(data_ / "projects/main/project.json", "{}");
+  const std::string root = (data_ / "").string();
+  const std::string kept = " with error: the application-data folder itself is kept";
+  expect_error(remove("", true), "failed to remove path: " + root + kept);
+  expect_error(remove(".", true), "failed to remove path: " + (data_ / ".").string() + kept);
+  expect_error(invoke("plugin:fs|remove",
+                      {{"path", data_.string()}, {"options", {{"recursive", true}}}}),
+               "failed to remove path: " + data_.string() + kept);
+  expect_error(rename("", "moved"),
+               "failed to rename old path: " + root + " to new path: " + in_data("moved") + kept);
+  expect_error(rename("projects", ""), "failed to rename old path: " + in_data("projects") +
+                                           " to new path: " + root + kept);
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), "{}");
+  // Looking at the folder stays allowed; it is no file to write.
+  expect_ok(exists(""), "true");
+  expect_error(write("", "x"),
+               "failed to open file at path: " + root + " with error: Is a directory");
+}
 
 TEST_F(FileService, TraversalInTheWritePathHeaderHasNoArgumentPrefix) {
   expect_error(write("docs/../../data/x.json", "{}"), std::string(kTraversal));
@@ -333,6 +491,51 @@ TEST_F(FileService, APathWithANulIsRefusedBeforeTheOsSeesHalfOfIt) {
   expect_error(write("doc.json" + std::string(1, '\0') + ".tmp", "{}"),
                "the path contains a NUL character");
   EXPECT_FALSE(fs::exists(data_ / "doc.json"));
+}
+
+// A folder in the data folder is swapped, as fast as a thread can, for a link to an outside folder
+// and back, while the page writes and reads below it: the swap between the check and the use
+// must never lead a command outside.
+TEST_F(FileService, AFolderSwappedForALinkOutsideNeverLeadsACommandOutside) {
+  write_all(outside_ / "secret.txt", "secret");
+  const fs::path flip = data_ / "flip";
+  fs::create_directories(flip);
+  write_all(flip / "secret.txt", "inside");
+
+  std::atomic<bool> done = false;
+  std::thread flipper([&] {
+    std::error_code ec;
+    while (!done) {
+      fs::remove_all(flip, ec);
+      fs::create_directory_symlink(outside_, flip, ec);
+      fs::remove(flip, ec);
+      fs::create_directory(flip, ec);
+      write_all(flip / "secret.txt", "inside");
+    }
+  });
+  constexpr int kTries = 3000;
+  int outside_reads = 0;
+  int refused = 0;
+  int inside = 0;
+  for (int i = 0; i < kTries; ++i) {
+    const testing::Answer written = write("flip/planted-" + std::to_string(i) + ".txt", "x");
+    const testing::Answer got = read("flip/secret.txt");
+    if (got.status() == "ok" && got.body() == "secret") ++outside_reads;
+    if (got.status() == "ok" && got.body() == "inside") ++inside;
+    if (written.body().starts_with("forbidden path:")) ++refused;
+  }
+  done = true;
+  flipper.join();
+
+  int outside_writes = 0;
+  for (const auto& entry : fs::directory_iterator(outside_)) {
+    if (entry.path().filename() != "secret.txt") ++outside_writes;
+  }
+  EXPECT_EQ(outside_writes, 0);
+  EXPECT_EQ(outside_reads, 0);
+  // Both sides of the swap were met, or the race proved nothing.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(inside, 0);
 }
 
 TEST_F(FileService, ALinkThatStaysInsideIsAllowed) {
