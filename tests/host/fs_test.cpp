@@ -1,7 +1,12 @@
 // The file service: each command's success and failure texts, and the scope around it.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "support.h"
@@ -221,6 +226,43 @@ TEST_F(FileService, AWriteOrRenameThatCannotBeMadeDurableFails) {
                    in_data("project.json") + " with error: " + io_error);
   expect_ok(write("project.json", "saved"));
   EXPECT_EQ(read_all(data_ / "project.json"), "saved");
+}
+
+// A real full disk: the data folder on a small tmpfs filled to the last byte (root only; tests run
+// as root, where a read-only folder would prove nothing).
+TEST_F(FileService, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryBehind) {
+  if (::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{data_};
+  const std::string full = std::make_error_code(std::errc::no_space_on_device).message();
+  fs::create_directories(data_ / "projects/main");
+  expect_ok(write("projects/main/project.json", "old"));
+  {
+    std::ofstream filler(data_ / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  // Whatever a partly filled page still takes: a byte at a time until the disk says no.
+  while (write("top-up", std::string(64, 't'), {{"baseDir", 14}, {"append", true}}).status() ==
+         "ok") {
+  }
+
+  const std::string text(20000, 'w');
+  expect_error(write("projects/main/project.json.tmp", text),
+               "failed to write bytes to file at path: " + in_data("projects/main/project.json.tmp") +
+                   " with error: " + full);
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), "old");
+  EXPECT_FALSE(fs::exists(data_ / "projects/main/project.json.tmp"));
+
+  fs::remove(data_ / "filler");
+  expect_ok(write("projects/main/project.json.tmp", text));
+  expect_ok(rename("projects/main/project.json.tmp", "projects/main/project.json"));
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), text);
 }
 
 TEST_F(FileService, RemoveTakesFilesAndEmptyFoldersAndFullOnesOnlyWhenRecursive) {
