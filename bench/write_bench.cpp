@@ -51,8 +51,8 @@ larkpage::HttpRequest request(std::string command, std::string body, const std::
 
 int main(int argc, char** argv) {
   // The folder to write in: the given one (on the disk the program's data lives on), else a temp.
-  std::string pattern = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) /
-                        "larkpage-write-bench-XXXXXX";
+  std::string pattern =
+      (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path()) / "larkpage-write-bench-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path root = pattern;
   const std::string key = larkpage::make_invoke_key().value();
@@ -65,17 +65,19 @@ int main(int argc, char** argv) {
   std::vector<double> durable;
   for (int i = 0; i < kRuns + 20; ++i) {
     const auto t0 = Clock::now();
-    larkpage::HttpRequest write =
-        request("plugin%3Afs%7Cwrite_text_file", text, key);
+    larkpage::HttpRequest write = request("plugin%3Afs%7Cwrite_text_file", text, key);
     write.headers[0].second = "application/octet-stream";
     write.headers.emplace_back("path", "doc.json.tmp");
     write.headers.emplace_back("options", R"({"baseDir":14})");
     bool ok = true;
-    bridge.handle_http(write, caller, [&](const larkpage::HttpResponse& r) { ok &= r.body == "null"; });
-    bridge.handle_http(request("plugin%3Afs%7Crename",
-                               R"({"oldPath":"doc.json.tmp","newPath":"doc.json","options":{"oldPathBaseDir":14,"newPathBaseDir":14}})",
-                               key),
-                       caller, [&](const larkpage::HttpResponse& r) { ok &= r.body == "null"; });
+    bridge.handle_http(write, caller,
+                       [&](const larkpage::HttpResponse& r) { ok &= r.body == "null"; });
+    bridge.handle_http(
+        request(
+            "plugin%3Afs%7Crename",
+            R"({"oldPath":"doc.json.tmp","newPath":"doc.json","options":{"oldPathBaseDir":14,"newPathBaseDir":14}})",
+            key),
+        caller, [&](const larkpage::HttpResponse& r) { ok &= r.body == "null"; });
     const auto t1 = Clock::now();
     if (!ok) {
       std::fprintf(stderr, "a write failed\n");

@@ -81,7 +81,8 @@ Result<Target> scoped(const Scope& scope, const fs::path& joined, os::Follow fol
 // in the scope too (nothing outside is named), then the place of the link.
 template <typename OnError>
 Result<Target> scoped_name(const Scope& scope, const fs::path& joined, OnError on_error) {
-  if (auto followed = scope.locate(joined, os::Follow::kLast); !followed && followed.error().forbidden) {
+  if (auto followed = scope.locate(joined, os::Follow::kLast);
+      !followed && followed.error().forbidden) {
     return fail("forbidden path: " + joined.string());
   }
   return scoped(scope, joined, os::Follow::kNotLast, on_error);
@@ -242,8 +243,8 @@ Result<Reply> FsService::rename(const Invocation& call) const {
   const fs::path from_path = scope_.join(from_arg->raw, from_arg->base);
   const fs::path to_path = scope_.join(to_arg->raw, to_arg->base);
   const auto rename_failed = [&](const std::error_code& error) {
-    return "failed to rename old path: " + from_path.string() + " to new path: " +
-           to_path.string() + " with error: " + error.message();
+    return "failed to rename old path: " + from_path.string() +
+           " to new path: " + to_path.string() + " with error: " + error.message();
   };
   const auto on_error = [&](const fs::path&, const std::error_code& error) {
     return rename_failed(error);
@@ -252,8 +253,8 @@ Result<Reply> FsService::rename(const Invocation& call) const {
   LARKPAGE_TRY(to, scoped_name(scope_, to_path, on_error));
   // Renaming the folder itself away, or over it, would take the whole project with it.
   if (from->place.is_root || to->place.is_root) {
-    return fail("failed to rename old path: " + from_path.string() + " to new path: " +
-                to_path.string() + " with error: " + std::string(kRootKept));
+    return fail("failed to rename old path: " + from_path.string() +
+                " to new path: " + to_path.string() + " with error: " + std::string(kRootKept));
   }
   if (auto renamed = os::rename_replace(from->place, to->place, faults_); !renamed) {
     return fail(rename_failed(renamed.error()));
@@ -268,12 +269,12 @@ Result<Reply> FsService::remove(const Invocation& call) const {
   const auto metadata_failed = [](const fs::path& path, const std::error_code& error) {
     return failed("failed to get metadata of path:", path, error);
   };
-  LARKPAGE_TRY(at, scoped_name(scope_, scope_.join(target->path.raw, target->path.base),
-                               metadata_failed));
+  LARKPAGE_TRY(
+      at, scoped_name(scope_, scope_.join(target->path.raw, target->path.base), metadata_failed));
   // The folder holds every project: it is never removed through the page.
   if (at->place.is_root) {
-    return fail("failed to remove path: " + at->path.string() + " with error: " +
-                std::string(kRootKept));
+    return fail("failed to remove path: " + at->path.string() +
+                " with error: " + std::string(kRootKept));
   }
   if (auto removed = os::remove(at->place, recursive->value_or(false)); !removed) {
     return fail(removed.error().metadata

@@ -203,7 +203,8 @@ Result<Place, std::error_code> resolve_beneath(const Root& root, const fs::path&
       continue;
     }
     if (S_ISLNK(info.st_mode) && (!last || follow == Follow::kLast)) {
-      if (++links > kMaxLinkDepth) return fail_with(code_of(std::errc::too_many_symbolic_link_levels));
+      if (++links > kMaxLinkDepth)
+        return fail_with(code_of(std::errc::too_many_symbolic_link_levels));
       LARKPAGE_TRY(text, read_link(at, name));
       const fs::path target(*text);
       if (target.is_absolute()) {
@@ -226,7 +227,8 @@ Result<Place, std::error_code> resolve_beneath(const Root& root, const fs::path&
     if (!next.valid()) {
       if (errno != ELOOP && errno != ENOTDIR) return fail_with(last_error());
       // Swapped for a link (or a file) since it was looked at: look again.
-      if (++links > kMaxLinkDepth) return fail_with(code_of(std::errc::too_many_symbolic_link_levels));
+      if (++links > kMaxLinkDepth)
+        return fail_with(code_of(std::errc::too_many_symbolic_link_levels));
       pending.push_front(std::move(name));
       continue;
     }
@@ -251,8 +253,8 @@ Result<void, std::error_code> make_folder(const Place& at, bool existing_ok) {
   if (::mkdirat(at.folder.get(), at.name.c_str(), 0777) != 0) {
     const std::error_code error = last_error();
     struct stat info {};
-    if (!(existing_ok && errno == EEXIST && ::fstatat(at.folder.get(), at.name.c_str(), &info, 0) == 0 &&
-          S_ISDIR(info.st_mode))) {
+    if (!(existing_ok && errno == EEXIST &&
+          ::fstatat(at.folder.get(), at.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode))) {
       return fail_with(error);
     }
     return {};
@@ -313,7 +315,8 @@ std::optional<std::error_code> sync_data(const Fd& fd, WriteFaults* faults) {
 }
 
 bool same_folder(const Fd& a, const Fd& b) {
-  struct stat x {}, y {};
+  struct stat x {
+  }, y{};
   return ::fstat(a.get(), &x) == 0 && ::fstat(b.get(), &y) == 0 && x.st_dev == y.st_dev &&
          x.st_ino == y.st_ino;
 }
@@ -378,7 +381,8 @@ Result<void, FileError> write_file(const Place& at, std::string_view bytes, Writ
   if (auto error = sync_data(fd, faults)) return failed(*error);
   // NOTE: a close can report a failed deferred write (NFS, quota); it must not be lost.
   if (!fd.close()) return failed(last_error());
-  if (!existed && !sync_folder(at.folder)) return fail_with(FileError{FileStep::kData, last_error()});
+  if (!existed && !sync_folder(at.folder))
+    return fail_with(FileError{FileStep::kData, last_error()});
   return {};
 }
 

@@ -51,7 +51,7 @@ class Fd {
 // link there) keeps a link swapped in after the path was resolved from leading anywhere else.
 struct Place {
   Fd folder;
-  std::string name;  // "." when the place is the folder itself
+  std::string name;      // "." when the place is the folder itself
   bool is_root = false;  // the folder resolved below, itself
 };
 

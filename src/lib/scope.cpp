@@ -86,8 +86,8 @@ Result<os::Place, PlaceError> Scope::locate(const fs::path& joined, os::Follow f
   auto place = os::resolve_beneath(os::Root{root_, root}, *relative, follow, make_folders);
   if (!place) {
     const std::error_code code = place.error();
-    const bool forbidden = code == std::errc::cross_device_link ||
-                           code == std::errc::too_many_symbolic_link_levels;
+    const bool forbidden =
+        code == std::errc::cross_device_link || code == std::errc::too_many_symbolic_link_levels;
     return fail_with(PlaceError{forbidden, code});
   }
   return std::move(place).value();

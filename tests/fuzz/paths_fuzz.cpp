@@ -40,9 +40,7 @@ struct World {
 };
 
 // The real folder behind a descriptor.
-fs::path folder_of(int fd) {
-  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
-}
+fs::path folder_of(int fd) { return fs::read_symlink("/proc/self/fd/" + std::to_string(fd)); }
 
 }  // namespace
 
@@ -51,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const larkpage::Scope scope(world.data);
   if (size == 0) return 0;
   const bool with_base = (data[0] & 1) != 0;
-  const auto follow = (data[0] & 2) != 0 ? larkpage::os::Follow::kLast
-                                         : larkpage::os::Follow::kNotLast;
+  const auto follow =
+      (data[0] & 2) != 0 ? larkpage::os::Follow::kLast : larkpage::os::Follow::kNotLast;
   const std::string path(reinterpret_cast<const char*>(data + 1), size - 1);
   // The service refuses these before it resolves anything.
   if (larkpage::has_parent_component(path) || path.find('\0') != std::string::npos) return 0;

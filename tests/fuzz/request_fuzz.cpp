@@ -7,9 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "bridge.h"
 #include "invoke_key.h"
@@ -47,9 +46,8 @@ struct World {
 };
 
 constexpr const char* kCommands[] = {
-    "plugin:fs|exists",         "plugin:fs|mkdir",  "plugin:fs|read_text_file",
-    "plugin:fs|write_text_file", "plugin:fs|rename", "plugin:fs|remove",
-    "plugin:dialog|save",       "plugin:dialog|open"};
+    "plugin:fs|exists", "plugin:fs|mkdir",  "plugin:fs|read_text_file", "plugin:fs|write_text_file",
+    "plugin:fs|rename", "plugin:fs|remove", "plugin:dialog|save",       "plugin:dialog|open"};
 
 // A path, mostly one the store would send (so that commands reach the disk), else anything.
 std::string some_path(FuzzedDataProvider& in) {
@@ -107,12 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   larkpage::HttpRequest request;
   request.method = in.ConsumeBool() ? "POST" : in.ConsumeRandomLengthString(8);
   // Mostly a known command, encoded as the page does; else raw text for the decoder.
-  const std::string command =
-      in.ConsumeBool() ? encode(kCommands[in.ConsumeIntegralInRange<int>(0, 7)])
-                       : in.ConsumeRandomLengthString(64);
+  const std::string command = in.ConsumeBool()
+                                  ? encode(kCommands[in.ConsumeIntegralInRange<int>(0, 7)])
+                                  : in.ConsumeRandomLengthString(64);
   request.url = "ipc://localhost/" + command;
-  request.headers.emplace_back("Content-Type", in.ConsumeBool() ? "application/json"
-                                                                : "application/octet-stream");
+  request.headers.emplace_back("Content-Type",
+                               in.ConsumeBool() ? "application/json" : "application/octet-stream");
   request.headers.emplace_back("Larkpage-Callback", in.ConsumeRandomLengthString(12));
   request.headers.emplace_back("Larkpage-Error", in.ConsumeRandomLengthString(12));
   if (in.ConsumeBool()) {

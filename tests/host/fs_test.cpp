@@ -1,6 +1,5 @@
 // The file service: each command's success and failure texts, and the scope around it.
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 
 #include <atomic>
@@ -188,8 +187,8 @@ TEST_F(FileService, AFullDiskFailsTheNextWritesAndRenamesWithTheServicesText) {
   EXPECT_EQ(testing::header(written.response.headers, "Access-Control-Allow-Origin"),
             testing::kAppOrigin);
   expect_error(rename("project.json.tmp", "project.json"),
-               "failed to rename old path: " + in_data("project.json.tmp") + " to new path: " +
-                   in_data("project.json") + " with error: " + full);
+               "failed to rename old path: " + in_data("project.json.tmp") +
+                   " to new path: " + in_data("project.json") + " with error: " + full);
   EXPECT_EQ(read_all(data_ / "project.json"), "old");
 
   expect_ok(write("project.json", "saved"));
@@ -213,17 +212,17 @@ TEST_F(FileService, AWriteOrRenameThatCannotBeMadeDurableFails) {
   write_all(data_ / "project.json", "old");
 
   faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
-  expect_error(write("project.json.tmp", "new"), "failed to write bytes to file at path: " +
-                                                     in_data("project.json.tmp") +
-                                                     " with error: " + io_error);
+  expect_error(write("project.json.tmp", "new"),
+               "failed to write bytes to file at path: " + in_data("project.json.tmp") +
+                   " with error: " + io_error);
   // The file the failed write made is not left behind for a reader to take as the project.
   EXPECT_FALSE(fs::exists(data_ / "project.json.tmp"));
 
   expect_ok(write("project.json.tmp", "new"));
   faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
   expect_error(rename("project.json.tmp", "project.json"),
-               "failed to rename old path: " + in_data("project.json.tmp") + " to new path: " +
-                   in_data("project.json") + " with error: " + io_error);
+               "failed to rename old path: " + in_data("project.json.tmp") +
+                   " to new path: " + in_data("project.json") + " with error: " + io_error);
   expect_ok(write("project.json", "saved"));
   EXPECT_EQ(read_all(data_ / "project.json"), "saved");
 }
@@ -254,8 +253,8 @@ TEST_F(FileService, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryBehind) {
 
   const std::string text(20000, 'w');
   expect_error(write("projects/main/project.json.tmp", text),
-               "failed to write bytes to file at path: " + in_data("projects/main/project.json.tmp") +
-                   " with error: " + full);
+               "failed to write bytes to file at path: " +
+                   in_data("projects/main/project.json.tmp") + " with error: " + full);
   EXPECT_EQ(read_all(data_ / "projects/main/project.json"), "old");
   EXPECT_FALSE(fs::exists(data_ / "projects/main/project.json.tmp"));
 
@@ -375,16 +374,16 @@ TEST_P(RefusedPaths, AreRefusedByEveryCommandAndTouchNothing) {
   const RefusedPath& c = GetParam();
   const json base = c.base ? kAppData : json::object();
   const json base_recursive = c.base ? kRecursive : json{{"recursive", true}};
-  const json rename_base = c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}
-                                  : json{{"newPathBaseDir", 14}};
-  const json rename_to_base = c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}}
-                                     : json{{"oldPathBaseDir", 14}};
+  const json rename_base =
+      c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}} : json{{"newPathBaseDir", 14}};
+  const json rename_to_base =
+      c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}} : json{{"oldPathBaseDir", 14}};
 
   expect_error(invoke("plugin:fs|exists", {{"path", c.path}, {"options", base}}),
                text("exists", "path"));
-  expect_error(invoke("plugin:fs|mkdir", {{"path", c.path + "/sub"}, {"options", base_recursive}}),
-               c.why == Refused::kForbidden ? text("mkdir", "path") + "/sub"
-                                            : text("mkdir", "path"));
+  expect_error(
+      invoke("plugin:fs|mkdir", {{"path", c.path + "/sub"}, {"options", base_recursive}}),
+      c.why == Refused::kForbidden ? text("mkdir", "path") + "/sub" : text("mkdir", "path"));
   expect_error(invoke("plugin:fs|read_text_file", {{"path", c.path}, {"options", base}}),
                text("read_text_file", "path"));
   expect_error(write(c.path, "overwritten", base), text("write_text_file", "path"));
@@ -452,9 +451,9 @@ TEST_F(FileService, TheFolderItselfIsNeverRemovedOrRenamedAway) {
   const std::string kept = " with error: the application-data folder itself is kept";
   expect_error(remove("", true), "failed to remove path: " + root + kept);
   expect_error(remove(".", true), "failed to remove path: " + (data_ / ".").string() + kept);
-  expect_error(invoke("plugin:fs|remove",
-                      {{"path", data_.string()}, {"options", {{"recursive", true}}}}),
-               "failed to remove path: " + data_.string() + kept);
+  expect_error(
+      invoke("plugin:fs|remove", {{"path", data_.string()}, {"options", {{"recursive", true}}}}),
+      "failed to remove path: " + data_.string() + kept);
   expect_error(rename("", "moved"),
                "failed to rename old path: " + root + " to new path: " + in_data("moved") + kept);
   expect_error(rename("projects", ""), "failed to rename old path: " + in_data("projects") +
