@@ -381,8 +381,8 @@ Result<void, FileError> write_file(const Place& at, std::string_view bytes, Writ
   if (auto error = sync_data(fd, faults)) return failed(*error);
   // NOTE: a close can report a failed deferred write (NFS, quota); it must not be lost.
   if (!fd.close()) return failed(last_error());
-  if (!existed && !sync_folder(at.folder))
-    return fail_with(FileError{FileStep::kData, last_error()});
+  // The new name itself is made durable by the rename that follows every save (one folder sync
+  // per save, not two); on ext4 and XFS the journal commit that syncs a new file carries it too.
   return {};
 }
 

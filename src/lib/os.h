@@ -121,9 +121,9 @@ class WriteFaults {
   Stage stage_ = Stage::kStart;
 };
 
-// Writes `bytes` to the file and makes them durable (data synced; a new file's entry synced in
-// its folder) before answering; a failed write, sync or close is reported, and a file that the
-// failed write created is removed again. An injected fault is a failed write (FileStep::kData).
+// Writes `bytes` to the file and makes them durable (data synced) before answering; a failed write,
+// sync or close is reported, and a file that the failed write created is removed again. An injected
+// fault is a failed write (FileStep::kData).
 [[nodiscard]] Result<void, FileError> write_file(const Place& at, std::string_view bytes,
                                                  WriteMode mode, WriteFaults* faults = nullptr);
 
