@@ -14,6 +14,14 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4
   libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
   libx11-dev $(RUN_PACKAGES)
 TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus clang-format
+TEST_PACKAGES += clang libclang-rt-14-dev
+
+# SANITIZE=1: the same build with ASan and UBSan in a folder of its own (make test-host SANITIZE=1).
+ifeq ($(SANITIZE),1)
+CMAKE := $(BUILD)/cmake-sanitize
+CMAKE_OPTIONS := -DLARKPAGE_SANITIZE=ON -DLARKPAGE_OUT=$(abspath $(BUILD))/cmake-sanitize/out
+endif
+FUZZ_SECONDS ?= 600
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 UI_SOURCES := $(shell find ui -type f -not -name '*.test.ts' 2>/dev/null) vite.config.ts svelte.config.js tsconfig.json
@@ -22,6 +30,7 @@ UI_SOURCES := $(shell find ui -type f -not -name '*.test.ts' 2>/dev/null) vite.c
 CXX_SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 PRETTIER_GLOBS := 'ui/**/*.{ts,js,svelte}' 'tests/**/*.{ts,js,mjs}' 'bench/**/*.{ts,js}' 'tools/**/*.mjs' '*.{ts,js}'
 
+.PHONY: fuzz test-fuzz
 .PHONY: build run test lint format test-host test-unit test-e2e test-window bench serve install deps clean
 
 # ---- set-up ----------------------------------------------------------------------------------
@@ -57,7 +66,7 @@ $(CMAKE)/gen/packed: $(BUILD)/ui/index.html ui/host/bridge.js tools/pack-assets.
 	@touch $@
 
 $(CMAKE)/build.ninja: CMakeLists.txt | $(BUILD)/.deps-build $(CMAKE)/gen/packed
-	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKPAGE_OUT=$(abspath $(BUILD))
+	cmake -S . -B $(CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKPAGE_OUT=$(abspath $(BUILD)) $(CMAKE_OPTIONS)
 
 build: $(BUILD)/.deps-build node_modules/.package-lock.json $(CMAKE)/build.ninja $(CMAKE)/gen/packed
 	cmake --build $(CMAKE) -j $(JOBS)
@@ -95,6 +104,13 @@ $(BUILD)/test-pages/index.html: $(UI_SOURCES) $(shell find tests/e2e/pages -type
 
 test-e2e: build $(BUILD)/test-pages/index.html
 	LARKPAGE_BUILD=$(abspath $(BUILD)) npx vitest run --config tests/e2e/vitest.config.ts
+
+# libFuzzer targets over the core: FUZZ_SECONDS each (all at once); make test runs a short round.
+fuzz: $(BUILD)/.deps-test build
+	bash tests/fuzz/run.sh $(FUZZ_SECONDS) $(BUILD)
+test-fuzz: $(BUILD)/.deps-test build
+	bash tests/fuzz/run.sh 5 $(BUILD)
+test: test-fuzz
 
 test-window: build
 	bash tests/window/run.sh

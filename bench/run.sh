@@ -24,6 +24,13 @@ figure "executable with its assets" "$(awk -v s="$size" 'BEGIN { printf "%.2f", 
 read -r _ serve_ms _ < <("$cmake/serve_bench")
 figure "serve the main script (decompress, answer)" "$serve_ms" 5 ms
 
+# A small save through the core on the build's disk, durable, and the same bytes unsynced.
+cmake --build "$cmake" --target write_bench >/dev/null
+read -r save50 save99 plain50 plain99 < <("$cmake/write_bench" "$root/build")
+figure "durable small save (write, rename), p50" "$save50" 5 ms
+figure "durable small save (write, rename), p99" "$save99" 20 ms
+figure "the same save unsynced, p50 / p99" "$plain50 / $plain99" - ms info
+
 # The real program under Xvfb: start-up five times, the bridge and memory from the last run.
 home=$(mktemp -d)
 # A web process that is still exiting may yet write to its cache: try again, and never fail on it.

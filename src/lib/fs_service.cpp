@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr std::string_view kNulError = "the path contains a NUL character";
+constexpr std::string_view kRootKept = "the application-data folder itself is kept";
 
 constexpr std::array<std::string_view, 1> kPath{"path"};
 constexpr std::array<std::string_view, 2> kOldAndNewPath{"oldPath", "newPath"};
@@ -56,12 +57,35 @@ Result<PathArg> path_arg(const ArgReader& args, const json& arguments, std::stri
   return PathArg{*raw, *base};
 }
 
-// The joined path when the scope allows it. Arguments are all read before this, so a wrong
-// type is reported as such wherever the path points.
-Result<fs::path> scoped(const Scope& scope, const PathArg& arg) {
-  fs::path joined = scope.join(arg.raw, arg.base);
-  LARKPAGE_CHECK(scope.check(joined));
-  return joined;
+// A path in the scope and the place a command acts on.
+struct Target {
+  fs::path path;  // joined: the path the failure texts name
+  os::Place place;
+};
+
+// The joined path and its place, when the scope allows it; an OS error on the way (a missing
+// folder) is reported by `on_error` in the command's own words. Arguments are all read before
+// this, so a wrong type is reported as such wherever the path points.
+template <typename OnError>
+Result<Target> scoped(const Scope& scope, const fs::path& joined, os::Follow follow,
+                      OnError on_error, bool make_folders = false) {
+  auto place = scope.locate(joined, follow, make_folders);
+  if (!place) {
+    if (place.error().forbidden) return fail("forbidden path: " + joined.string());
+    return fail(on_error(joined, place.error().code));
+  }
+  return Target{joined, std::move(place).value()};
+}
+
+// For remove and rename, which act on a link itself: the path with its links followed must be
+// in the scope too (nothing outside is named), then the place of the link.
+template <typename OnError>
+Result<Target> scoped_name(const Scope& scope, const fs::path& joined, OnError on_error) {
+  if (auto followed = scope.locate(joined, os::Follow::kLast);
+      !followed && followed.error().forbidden) {
+    return fail("forbidden path: " + joined.string());
+  }
+  return scoped(scope, joined, os::Follow::kNotLast, on_error);
 }
 
 // The arguments of the one-path commands: the options object and `path`.
@@ -127,35 +151,41 @@ void FsService::run(const CommandSpec& command, const Invocation& call, Responde
 
 Result<Reply> FsService::exists(const Invocation& call) const {
   LARKPAGE_TRY(target, path_call(ArgReader(call.command), *call.json));
-  LARKPAGE_TRY(path, scoped(scope_, target->path));
-  std::error_code ec;
-  // A failure to look (for example no permission) answers false like a missing path.
-  return Reply::value(fs::exists(fs::symlink_status(*path, ec)));
+  const fs::path joined = scope_.join(target->path.raw, target->path.base);
+  // A missing folder on the way, or a failure to look, answers false like a missing path.
+  auto followed = scope_.locate(joined, os::Follow::kLast);
+  if (!followed && followed.error().forbidden) return fail("forbidden path: " + joined.string());
+  auto place = scope_.locate(joined, os::Follow::kNotLast);
+  if (!place && place.error().forbidden) return fail("forbidden path: " + joined.string());
+  return Reply::value(place && os::exists(*place));
 }
 
 Result<Reply> FsService::mkdir(const Invocation& call) const {
   const ArgReader args(call.command);
   LARKPAGE_TRY(target, path_call(args, *call.json));
   LARKPAGE_TRY(recursive, args.flag(*target->options, "options", "recursive"));
-  LARKPAGE_TRY(path, scoped(scope_, target->path));
-
-  std::error_code ec;
-  if (recursive->value_or(false)) {
-    fs::create_directories(*path, ec);
-  } else if (!fs::create_directory(*path, ec) && !ec) {
-    // The library treats an existing folder as success; without `recursive` it is an error.
-    ec = std::make_error_code(std::errc::file_exists);
+  const bool parents = recursive->value_or(false);
+  const auto create_failed = [](const fs::path& path, const std::error_code& error) {
+    return failed("failed to create directory at path:", path, error);
+  };
+  LARKPAGE_TRY(at, scoped(scope_, scope_.join(target->path.raw, target->path.base),
+                          os::Follow::kLast, create_failed, parents));
+  if (auto made = os::make_folder(at->place, parents); !made) {
+    return fail(create_failed(at->path, made.error()));
   }
-  if (ec) return fail(failed("failed to create directory at path:", *path, ec));
   return Reply::null();
 }
 
 Result<Reply> FsService::read_text_file(const Invocation& call) const {
   LARKPAGE_TRY(target, path_call(ArgReader(call.command), *call.json));
-  LARKPAGE_TRY(path, scoped(scope_, target->path));
-  auto bytes = os::read_file(*path);
+  const auto open_failed = [](const fs::path& path, const std::error_code& error) {
+    return failed("failed to open file at path:", path, error);
+  };
+  LARKPAGE_TRY(at, scoped(scope_, scope_.join(target->path.raw, target->path.base),
+                          os::Follow::kLast, open_failed));
+  auto bytes = os::read_file(at->place);
   if (!bytes) {
-    return fail(transfer_failed("failed to read file as text at path:", *path, bytes.error()));
+    return fail(transfer_failed("failed to read file as text at path:", at->path, bytes.error()));
   }
   return Reply::bytes(std::move(bytes).value());
 }
@@ -186,8 +216,10 @@ Result<Reply> FsService::write_text_file(const Invocation& call) const {
   LARKPAGE_TRY(create, args.flag(options, "options", "create"));
   LARKPAGE_TRY(create_new, args.flag(options, "options", "createNew"));
 
-  const fs::path path = scope_.join(raw_path, *base);
-  LARKPAGE_CHECK(scope_.check(path));
+  const auto open_failed = [](const fs::path& path, const std::error_code& error) {
+    return failed("failed to open file at path:", path, error);
+  };
+  LARKPAGE_TRY(at, scoped(scope_, scope_.join(raw_path, *base), os::Follow::kLast, open_failed));
 
   os::WriteMode mode;
   mode.start = append->value_or(false) ? os::WriteStart::kAppend : os::WriteStart::kTruncate;
@@ -196,8 +228,9 @@ Result<Reply> FsService::write_text_file(const Invocation& call) const {
   } else if (!create->value_or(true)) {
     mode.creation = os::Creation::kMustExist;
   }
-  if (auto written = os::write_file(path, *bytes, mode, faults_); !written) {
-    return fail(transfer_failed("failed to write bytes to file at path:", path, written.error()));
+  if (auto written = os::write_file(at->place, *bytes, mode, faults_); !written) {
+    return fail(
+        transfer_failed("failed to write bytes to file at path:", at->path, written.error()));
   }
   return Reply::null();
 }
@@ -207,11 +240,24 @@ Result<Reply> FsService::rename(const Invocation& call) const {
   LARKPAGE_TRY(options, args.object(*call.json, "options"));
   LARKPAGE_TRY(from_arg, path_arg(args, *call.json, "oldPath", **options, "oldPathBaseDir"));
   LARKPAGE_TRY(to_arg, path_arg(args, *call.json, "newPath", **options, "newPathBaseDir"));
-  LARKPAGE_TRY(from, scoped(scope_, *from_arg));
-  LARKPAGE_TRY(to, scoped(scope_, *to_arg));
-  if (auto renamed = os::rename_replace(*from, *to, faults_); !renamed) {
-    return fail("failed to rename old path: " + from->string() + " to new path: " + to->string() +
-                " with error: " + renamed.error().message());
+  const fs::path from_path = scope_.join(from_arg->raw, from_arg->base);
+  const fs::path to_path = scope_.join(to_arg->raw, to_arg->base);
+  const auto rename_failed = [&](const std::error_code& error) {
+    return "failed to rename old path: " + from_path.string() +
+           " to new path: " + to_path.string() + " with error: " + error.message();
+  };
+  const auto on_error = [&](const fs::path&, const std::error_code& error) {
+    return rename_failed(error);
+  };
+  LARKPAGE_TRY(from, scoped_name(scope_, from_path, on_error));
+  LARKPAGE_TRY(to, scoped_name(scope_, to_path, on_error));
+  // Renaming the folder itself away, or over it, would take the whole project with it.
+  if (from->place.is_root || to->place.is_root) {
+    return fail("failed to rename old path: " + from_path.string() +
+                " to new path: " + to_path.string() + " with error: " + std::string(kRootKept));
+  }
+  if (auto renamed = os::rename_replace(from->place, to->place, faults_); !renamed) {
+    return fail(rename_failed(renamed.error()));
   }
   return Reply::null();
 }
@@ -220,17 +266,21 @@ Result<Reply> FsService::remove(const Invocation& call) const {
   const ArgReader args(call.command);
   LARKPAGE_TRY(target, path_call(args, *call.json));
   LARKPAGE_TRY(recursive, args.flag(*target->options, "options", "recursive"));
-  LARKPAGE_TRY(path, scoped(scope_, target->path));
-
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(*path, ec);
-  if (ec) return fail(failed("failed to get metadata of path:", *path, ec));
-  if (fs::is_directory(status) && recursive->value_or(false)) {
-    fs::remove_all(*path, ec);
-  } else {
-    fs::remove(*path, ec);
+  const auto metadata_failed = [](const fs::path& path, const std::error_code& error) {
+    return failed("failed to get metadata of path:", path, error);
+  };
+  LARKPAGE_TRY(
+      at, scoped_name(scope_, scope_.join(target->path.raw, target->path.base), metadata_failed));
+  // The folder holds every project: it is never removed through the page.
+  if (at->place.is_root) {
+    return fail("failed to remove path: " + at->path.string() +
+                " with error: " + std::string(kRootKept));
   }
-  if (ec) return fail(failed("failed to remove path:", *path, ec));
+  if (auto removed = os::remove(at->place, recursive->value_or(false)); !removed) {
+    return fail(removed.error().metadata
+                    ? metadata_failed(at->path, removed.error().code)
+                    : failed("failed to remove path:", at->path, removed.error().code));
+  }
   return Reply::null();
 }
 

@@ -1,6 +1,7 @@
 // POSIX implementation of the OS layer.
 #include "os.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/random.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <utility>
 #include <vector>
 
 namespace larkpage::os {
@@ -18,26 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
-
-// Closes on scope exit; `close()` reports the error of an explicit close.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // GLib's home: $HOME when set and not empty, else the password database.
 fs::path home_dir() {
@@ -118,8 +101,170 @@ Result<fs::path, std::error_code> resolve_links(const fs::path& path) {
   return resolve(path.lexically_normal(), 0);
 }
 
-Result<std::string, FileError> read_file(const fs::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Fd::Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool Fd::close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+void Fd::reset() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+namespace {
+
+std::error_code code_of(std::errc error) { return std::make_error_code(error); }
+
+Fd open_folder(int at, const char* name, int extra = 0) {
+  return Fd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra));
+}
+
+// The parts of a path worth walking: no empty or "." parts.
+void push_parts(std::deque<std::string>& into, const fs::path& path) {
+  std::deque<std::string> parts;
+  for (const fs::path& part : path.relative_path()) {
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  }
+  into.insert(into.begin(), parts.begin(), parts.end());
+}
+
+// `path` below `root` as a relative path ("" for the root itself), or nullopt.
+std::optional<fs::path> below(const fs::path& path, const fs::path& root) {
+  auto part = path.begin();
+  for (const fs::path& want : root) {
+    if (want.empty()) continue;
+    while (part != path.end() && part->empty()) ++part;
+    if (part == path.end() || *part != want) return std::nullopt;
+    ++part;
+  }
+  fs::path rest;
+  for (; part != path.end(); ++part) rest /= *part;
+  return rest;
+}
+
+Result<std::string, std::error_code> read_link(int at, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(at, name.c_str(), target.data(), target.size());
+    if (n < 0) return fail_with(last_error());
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// Syncs a folder's entries (a created, renamed or removed name in it).
+bool sync_folder(const Fd& folder) { return ::fsync(folder.get()) == 0; }
+
+}  // namespace
+
+Result<Place, std::error_code> resolve_beneath(const Root& root, const fs::path& relative,
+                                               Follow follow, bool make_folders) {
+  std::vector<Fd> folders;
+  folders.push_back(open_folder(AT_FDCWD, root.canonical.c_str()));
+  if (!folders.back().valid()) {
+    if (!(make_folders && errno == ENOENT)) return fail_with(last_error());
+    // A fresh machine: the folder itself is made first (its own path is not the page's).
+    std::error_code ec;
+    fs::create_directories(root.canonical, ec);
+    if (ec) return fail_with(ec);
+    folders.back() = open_folder(AT_FDCWD, root.canonical.c_str());
+    if (!folders.back().valid()) return fail_with(last_error());
+  }
+  std::deque<std::string> pending;
+  push_parts(pending, relative);
+  int links = 0;
+  while (!pending.empty()) {
+    std::string name = std::move(pending.front());
+    pending.pop_front();
+    if (name == "..") {
+      if (folders.size() == 1) return fail_with(code_of(std::errc::cross_device_link));
+      folders.pop_back();
+      continue;
+    }
+    const bool last = pending.empty();
+    const int at = folders.back().get();
+    struct stat info {};
+    if (::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return fail_with(last_error());
+      if (last) return Place{std::move(folders.back()), std::move(name)};
+      if (!make_folders) return fail_with(last_error());
+      if (::mkdirat(at, name.c_str(), 0777) != 0 && errno != EEXIST) return fail_with(last_error());
+      if (!sync_folder(folders.back())) return fail_with(last_error());
+      pending.push_front(std::move(name));  // looked at again: it may have been anything since
+      continue;
+    }
+    if (S_ISLNK(info.st_mode) && (!last || follow == Follow::kLast)) {
+      if (++links > kMaxLinkDepth)
+        return fail_with(code_of(std::errc::too_many_symbolic_link_levels));
+      LARKPAGE_TRY(text, read_link(at, name));
+      const fs::path target(*text);
+      if (target.is_absolute()) {
+        std::optional<fs::path> inside = below(target.lexically_normal(), root.canonical);
+        if (!inside) inside = below(target.lexically_normal(), root.given);
+        // A `..` left after normalising climbs above the root.
+        if (!inside || (!inside->empty() && *inside->begin() == "..")) {
+          return fail_with(code_of(std::errc::cross_device_link));
+        }
+        folders.resize(1);
+        push_parts(pending, *inside);
+      } else {
+        push_parts(pending, target);
+      }
+      continue;
+    }
+    if (last) return Place{std::move(folders.back()), std::move(name)};
+    if (!S_ISDIR(info.st_mode)) return fail_with(code_of(std::errc::not_a_directory));
+    Fd next = open_folder(at, name.c_str(), O_NOFOLLOW);
+    if (!next.valid()) {
+      if (errno != ELOOP && errno != ENOTDIR) return fail_with(last_error());
+      // Swapped for a link (or a file) since it was looked at: look again.
+      if (++links > kMaxLinkDepth)
+        return fail_with(code_of(std::errc::too_many_symbolic_link_levels));
+      pending.push_front(std::move(name));
+      continue;
+    }
+    folders.push_back(std::move(next));
+  }
+  const bool is_root = folders.size() == 1;
+  return Place{std::move(folders.back()), ".", is_root};
+}
+
+Result<Place, std::error_code> place_of(const fs::path& path) {
+  Fd folder = open_folder(AT_FDCWD, path.parent_path().c_str());
+  if (!folder.valid()) return fail_with(last_error());
+  return Place{std::move(folder), path.filename().string()};
+}
+
+bool exists(const Place& at) {
+  struct stat info {};
+  return ::fstatat(at.folder.get(), at.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+Result<void, std::error_code> make_folder(const Place& at, bool existing_ok) {
+  if (::mkdirat(at.folder.get(), at.name.c_str(), 0777) != 0) {
+    const std::error_code error = last_error();
+    struct stat info {};
+    if (!(existing_ok && errno == EEXIST &&
+          ::fstatat(at.folder.get(), at.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode))) {
+      return fail_with(error);
+    }
+    return {};
+  }
+  if (!sync_folder(at.folder)) return fail_with(last_error());
+  return {};
+}
+
+Result<std::string, FileError> read_file(const Place& at) {
+  Fd fd(::openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return fail_with(FileError{FileStep::kOpen, last_error()});
   std::string bytes;
   struct stat info {};
@@ -144,48 +289,132 @@ Result<std::string, FileError> read_file(const fs::path& path) {
   return bytes;
 }
 
-void WriteFaults::fail_next(int count, std::errc error) {
+void WriteFaults::fail_next(int count, std::errc error, Stage stage) {
   remaining_ = count;
   error_ = std::make_error_code(error);
+  stage_ = stage;
 }
 
-std::optional<std::error_code> WriteFaults::take() {
-  if (remaining_ == 0) return std::nullopt;
+std::optional<std::error_code> WriteFaults::take(Stage stage) {
+  if (remaining_ == 0 || stage != stage_) return std::nullopt;
   if (remaining_ > 0) --remaining_;
   return error_;
 }
 
-Result<void, FileError> write_file(const fs::path& path, std::string_view bytes, WriteMode mode,
-                                   WriteFaults* faults) {
-  if (faults != nullptr) {
-    if (const auto fault = faults->take()) return fail_with(FileError{FileStep::kData, *fault});
+namespace {
+
+std::optional<std::error_code> fault(WriteFaults* faults, WriteFaults::Stage stage) {
+  return faults == nullptr ? std::nullopt : faults->take(stage);
+}
+
+// Data to the disk. fdatasync skips only timestamps, which no reader of ours needs.
+std::optional<std::error_code> sync_data(const Fd& fd, WriteFaults* faults) {
+  if (auto injected = fault(faults, WriteFaults::Stage::kSync)) return injected;
+  if (::fdatasync(fd.get()) != 0) return last_error();
+  return std::nullopt;
+}
+
+bool same_folder(const Fd& a, const Fd& b) {
+  struct stat x {
+  }, y{};
+  return ::fstat(a.get(), &x) == 0 && ::fstat(b.get(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+Result<void, std::error_code> remove_tree(int at, const std::string& name) {
+  Fd folder = open_folder(at, name.c_str(), O_NOFOLLOW);
+  if (!folder.valid()) {
+    if (errno != ENOTDIR && errno != ELOOP) return fail_with(last_error());
+    if (::unlinkat(at, name.c_str(), 0) != 0) return fail_with(last_error());
+    return {};
   }
-  int flags = O_WRONLY | O_CLOEXEC;
+  DIR* listing = ::fdopendir(::dup(folder.get()));
+  if (listing == nullptr) return fail_with(last_error());
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+  }
+  ::closedir(listing);
+  for (const std::string& entry : names) {
+    if (::unlinkat(folder.get(), entry.c_str(), 0) == 0) continue;
+    if (errno != EISDIR && errno != EPERM) return fail_with(last_error());
+    LARKPAGE_CHECK(remove_tree(folder.get(), entry));
+  }
+  if (::unlinkat(at, name.c_str(), AT_REMOVEDIR) != 0) return fail_with(last_error());
+  return {};
+}
+
+}  // namespace
+
+Result<void, FileError> write_file(const Place& at, std::string_view bytes, WriteMode mode,
+                                   WriteFaults* faults) {
+  if (auto injected = fault(faults, WriteFaults::Stage::kStart)) {
+    return fail_with(FileError{FileStep::kData, *injected});
+  }
+  int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
   flags |= mode.start == WriteStart::kAppend ? O_APPEND : O_TRUNC;
   if (mode.creation == Creation::kCreate) flags |= O_CREAT;
   if (mode.creation == Creation::kCreateNew) flags |= O_CREAT | O_EXCL;
-  Fd fd(::open(path.c_str(), flags, 0666));
-  if (fd.get() < 0) return fail_with(FileError{FileStep::kOpen, last_error()});
+  const int folder = at.folder.get();
+  const char* name = at.name.c_str();
+  struct stat info {};
+  const bool existed = ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+  Fd fd(::openat(folder, name, flags, 0666));
+  if (!fd.valid()) return fail_with(FileError{FileStep::kOpen, last_error()});
+
+  // A file this write made is not left behind empty or cut short (a full disk).
+  const auto failed = [&](std::error_code code) {
+    fd.reset();
+    if (!existed) ::unlinkat(folder, name, 0);
+    return fail_with(FileError{FileStep::kData, code});
+  };
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail_with(FileError{FileStep::kData, last_error()});
+      return failed(last_error());
     }
     done += static_cast<std::size_t>(n);
   }
+  if (auto error = sync_data(fd, faults)) return failed(*error);
   // NOTE: a close can report a failed deferred write (NFS, quota); it must not be lost.
-  if (!fd.close()) return fail_with(FileError{FileStep::kData, last_error()});
+  if (!fd.close()) return failed(last_error());
+  // The new name itself is made durable by the rename that follows every save (one folder sync
+  // per save, not two); on ext4 and XFS the journal commit that syncs a new file carries it too.
   return {};
 }
 
-Result<void, std::error_code> rename_replace(const fs::path& from, const fs::path& to,
+Result<void, std::error_code> rename_replace(const Place& from, const Place& to,
                                              WriteFaults* faults) {
-  if (faults != nullptr) {
-    if (const auto fault = faults->take()) return fail_with(*fault);
+  if (auto injected = fault(faults, WriteFaults::Stage::kStart)) return fail_with(*injected);
+  if (::renameat(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str()) != 0) {
+    return fail_with(last_error());
   }
-  if (std::rename(from.c_str(), to.c_str()) != 0) return fail_with(last_error());
+  if (auto injected = fault(faults, WriteFaults::Stage::kSync)) return fail_with(*injected);
+  if (!sync_folder(to.folder)) return fail_with(last_error());
+  if (!same_folder(from.folder, to.folder) && !sync_folder(from.folder)) {
+    return fail_with(last_error());
+  }
+  return {};
+}
+
+Result<void, RemoveError> remove(const Place& at, bool recursive) {
+  const int folder = at.folder.get();
+  const char* name = at.name.c_str();
+  struct stat info {};
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return fail_with(RemoveError{true, last_error()});
+  }
+  if (S_ISDIR(info.st_mode) && recursive) {
+    if (auto removed = remove_tree(folder, at.name); !removed) {
+      return fail_with(RemoveError{false, removed.error()});
+    }
+  } else if (::unlinkat(folder, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0) {
+    return fail_with(RemoveError{false, last_error()});
+  }
+  if (!sync_folder(at.folder)) return fail_with(RemoveError{false, last_error()});
   return {};
 }
 

@@ -54,12 +54,43 @@ fs::path Scope::resolved_root() const {
   return *root;
 }
 
-Status Scope::check(const fs::path& joined) const {
-  if (const std::optional<fs::path> path = resolved(joined)) {
-    if (within(*path, resolved_root())) return {};
-    if (std::find(files_.begin(), files_.end(), *path) != files_.end()) return {};
+namespace {
+
+// `path` below `root` as a relative path ("" for the root itself), or nullopt.
+std::optional<fs::path> relative_to(const fs::path& path, const fs::path& root) {
+  if (path == root) return fs::path();
+  if (!within(path, root)) return std::nullopt;
+  return path.lexically_relative(root);
+}
+
+}  // namespace
+
+Result<os::Place, PlaceError> Scope::locate(const fs::path& joined, os::Follow follow,
+                                            bool make_folders) const {
+  const fs::path path = trimmed(joined);
+  const fs::path root = resolved_root();
+  std::optional<fs::path> relative = relative_to(path, root_);
+  if (!relative) relative = relative_to(path, root);
+  if (!relative) {
+    // Reached through a link outside the folder, or a file chosen in the save dialog.
+    if (const std::optional<fs::path> real = resolved(path)) {
+      relative = relative_to(*real, root);
+      if (!relative && std::find(files_.begin(), files_.end(), *real) != files_.end()) {
+        auto place = os::place_of(*real);
+        if (!place) return fail_with(PlaceError{false, place.error()});
+        return std::move(place).value();
+      }
+    }
   }
-  return fail("forbidden path: " + joined.string());
+  if (!relative) return fail_with(PlaceError{true, {}});
+  auto place = os::resolve_beneath(os::Root{root_, root}, *relative, follow, make_folders);
+  if (!place) {
+    const std::error_code code = place.error();
+    const bool forbidden =
+        code == std::errc::cross_device_link || code == std::errc::too_many_symbolic_link_levels;
+    return fail_with(PlaceError{forbidden, code});
+  }
+  return std::move(place).value();
 }
 
 Status Scope::allow_file(const fs::path& file) {

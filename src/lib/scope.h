@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os.h"
 #include "result.h"
 
 namespace larkpage {
@@ -23,6 +24,13 @@ inline constexpr std::string_view kTraversalError =
 // True when a component of `path` is "..": such paths are refused even when they end inside.
 [[nodiscard]] bool has_parent_component(std::string_view path);
 
+// Why a path has no place: outside the scope (the text "forbidden path: <path>"), or the OS's
+// error on the way (a missing folder), which the command reports in its own words.
+struct PlaceError {
+  bool forbidden;
+  std::error_code code;
+};
+
 class Scope {
  public:
   // `app_data` need not exist yet.
@@ -32,9 +40,12 @@ class Scope {
   // folder, so the result is always absolute.
   [[nodiscard]] std::filesystem::path join(std::string_view path, BaseDir base) const;
 
-  // Succeeds when `joined`, with its links followed, lies in the scope; otherwise the error
-  // "forbidden path: <joined>".
-  [[nodiscard]] Status check(const std::filesystem::path& joined) const;
+  // Where a command on `joined` acts, when the scope allows it. A path in the folder is resolved
+  // below the folder's open descriptor, so that a link swapped in after the check cannot lead
+  // the command outside. `make_folders`: folders missing on the way are created.
+  [[nodiscard]] Result<os::Place, PlaceError> locate(const std::filesystem::path& joined,
+                                                     os::Follow follow,
+                                                     bool make_folders = false) const;
 
   // Adds one file (a save-dialog answer) until the process ends. Fails, adding nothing, when the
   // file's links cannot be followed (a loop, a folder that may not be read).

@@ -1,5 +1,12 @@
 // The file service: each command's success and failure texts, and the scope around it.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "support.h"
 
@@ -180,8 +187,8 @@ TEST_F(FileService, AFullDiskFailsTheNextWritesAndRenamesWithTheServicesText) {
   EXPECT_EQ(testing::header(written.response.headers, "Access-Control-Allow-Origin"),
             testing::kAppOrigin);
   expect_error(rename("project.json.tmp", "project.json"),
-               "failed to rename old path: " + in_data("project.json.tmp") + " to new path: " +
-                   in_data("project.json") + " with error: " + full);
+               "failed to rename old path: " + in_data("project.json.tmp") +
+                   " to new path: " + in_data("project.json") + " with error: " + full);
   EXPECT_EQ(read_all(data_ / "project.json"), "old");
 
   expect_ok(write("project.json", "saved"));
@@ -198,6 +205,63 @@ TEST_F(FileService, InjectedFaultsCanLastUntilSwitchedOffAndCarryTheChosenError)
   EXPECT_FALSE(fs::exists(data_ / "a.json"));
   faults_.fail_next(0);
   expect_ok(write("a.json", "x"));
+}
+
+TEST_F(FileService, AWriteOrRenameThatCannotBeMadeDurableFails) {
+  const std::string io_error = std::make_error_code(std::errc::io_error).message();
+  write_all(data_ / "project.json", "old");
+
+  faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
+  expect_error(write("project.json.tmp", "new"),
+               "failed to write bytes to file at path: " + in_data("project.json.tmp") +
+                   " with error: " + io_error);
+  // The file the failed write made is not left behind for a reader to take as the project.
+  EXPECT_FALSE(fs::exists(data_ / "project.json.tmp"));
+
+  expect_ok(write("project.json.tmp", "new"));
+  faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
+  expect_error(rename("project.json.tmp", "project.json"),
+               "failed to rename old path: " + in_data("project.json.tmp") +
+                   " to new path: " + in_data("project.json") + " with error: " + io_error);
+  expect_ok(write("project.json", "saved"));
+  EXPECT_EQ(read_all(data_ / "project.json"), "saved");
+}
+
+// A real full disk: the data folder on a small tmpfs filled to the last byte (root only; tests run
+// as root, where a read-only folder would prove nothing).
+TEST_F(FileService, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryBehind) {
+  if (::mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{data_};
+  const std::string full = std::make_error_code(std::errc::no_space_on_device).message();
+  fs::create_directories(data_ / "projects/main");
+  expect_ok(write("projects/main/project.json", "old"));
+  {
+    std::ofstream filler(data_ / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  // Whatever a partly filled page still takes: a byte at a time until the disk says no.
+  while (write("top-up", std::string(64, 't'), {{"baseDir", 14}, {"append", true}}).status() ==
+         "ok") {
+  }
+
+  const std::string text(20000, 'w');
+  expect_error(write("projects/main/project.json.tmp", text),
+               "failed to write bytes to file at path: " +
+                   in_data("projects/main/project.json.tmp") + " with error: " + full);
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), "old");
+  EXPECT_FALSE(fs::exists(data_ / "projects/main/project.json.tmp"));
+
+  fs::remove(data_ / "filler");
+  expect_ok(write("projects/main/project.json.tmp", text));
+  expect_ok(rename("projects/main/project.json.tmp", "projects/main/project.json"));
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), text);
 }
 
 TEST_F(FileService, RemoveTakesFilesAndEmptyFoldersAndFullOnesOnlyWhenRecursive) {
@@ -266,6 +330,141 @@ INSTANTIATE_TEST_SUITE_P(
                       "invalid args `newPath` for command `rename`: " + std::string(kTraversal)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every path that must not be reached, tried with every command. The fixture has links that lead
+// out in each way a link can: absolute and relative, to a folder and to a file, dangling, and by a
+// hop through a second link.
+enum class Refused { kTraversal, kNul, kForbidden };
+
+struct RefusedPath {
+  const char* name;
+  std::string path;
+  bool base;  // given with baseDir 14, or as an absolute path
+  Refused why;
+};
+
+class RefusedPaths : public FileService, public ::testing::WithParamInterface<RefusedPath> {
+ protected:
+  void SetUp() override {
+    write_all(outside_ / "secret.txt", "secret");
+    write_all(data_ / "a.json", "kept");
+    fs::create_directory_symlink(outside_, data_ / "out");
+    fs::create_directory_symlink("../outside", data_ / "rel-out");
+    fs::create_symlink(outside_ / "secret.txt", data_ / "secret-link");
+    fs::create_symlink(outside_ / "planted.txt", data_ / "dangling");
+    fs::create_directory_symlink(data_ / "hop", data_ / "chain");
+    fs::create_directory_symlink(outside_, data_ / "hop");
+  }
+
+  // The expected text: traversal and NUL name the argument (not for the write, whose path is a
+  // header); outside paths are named joined.
+  std::string text(std::string_view command, std::string_view argument) const {
+    const RefusedPath& c = GetParam();
+    if (c.why == Refused::kForbidden) {
+      return "forbidden path: " + (c.base ? (data_ / c.path).string() : c.path);
+    }
+    const std::string reason = c.why == Refused::kTraversal ? std::string(kTraversal)
+                                                            : "the path contains a NUL character";
+    if (command == "write_text_file") return reason;
+    return "invalid args `" + std::string(argument) + "` for command `" + std::string(command) +
+           "`: " + reason;
+  }
+};
+
+TEST_P(RefusedPaths, AreRefusedByEveryCommandAndTouchNothing) {
+  const RefusedPath& c = GetParam();
+  const json base = c.base ? kAppData : json::object();
+  const json base_recursive = c.base ? kRecursive : json{{"recursive", true}};
+  const json rename_base =
+      c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}} : json{{"newPathBaseDir", 14}};
+  const json rename_to_base =
+      c.base ? json{{"oldPathBaseDir", 14}, {"newPathBaseDir", 14}} : json{{"oldPathBaseDir", 14}};
+
+  expect_error(invoke("plugin:fs|exists", {{"path", c.path}, {"options", base}}),
+               text("exists", "path"));
+  expect_error(
+      invoke("plugin:fs|mkdir", {{"path", c.path + "/sub"}, {"options", base_recursive}}),
+      c.why == Refused::kForbidden ? text("mkdir", "path") + "/sub" : text("mkdir", "path"));
+  expect_error(invoke("plugin:fs|read_text_file", {{"path", c.path}, {"options", base}}),
+               text("read_text_file", "path"));
+  expect_error(write(c.path, "overwritten", base), text("write_text_file", "path"));
+  expect_error(invoke("plugin:fs|rename",
+                      {{"oldPath", c.path}, {"newPath", "taken.txt"}, {"options", rename_base}}),
+               text("rename", "oldPath"));
+  expect_error(invoke("plugin:fs|rename",
+                      {{"oldPath", "a.json"}, {"newPath", c.path}, {"options", rename_to_base}}),
+               text("rename", "newPath"));
+  expect_error(invoke("plugin:fs|remove", {{"path", c.path}, {"options", base_recursive}}),
+               text("remove", "path"));
+
+  EXPECT_EQ(read_all(outside_ / "secret.txt"), "secret");
+  EXPECT_EQ(read_all(data_ / "a.json"), "kept");
+  std::vector<fs::path> outside;
+  for (const auto& entry : fs::directory_iterator(outside_)) outside.push_back(entry.path());
+  EXPECT_EQ(outside, std::vector<fs::path>{outside_ / "secret.txt"});
+  EXPECT_FALSE(fs::exists(data_ / "taken.txt"));
+}
+
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedPaths,
+    ::testing::Values(
+        RefusedPath{"ParentFirst", "../outside/secret.txt", true, Refused::kTraversal},
+        RefusedPath{"ParentInTheMiddle", "projects/../../outside/secret.txt", true,
+                    Refused::kTraversal},
+        RefusedPath{"ParentLast", "projects/..", true, Refused::kTraversal},
+        RefusedPath{"ParentAlone", "..", true, Refused::kTraversal},
+        RefusedPath{"ParentAfterADot", "./../outside/secret.txt", true, Refused::kTraversal},
+        RefusedPath{"ParentInAnAbsolutePath", "/tmp/../etc/passwd", false, Refused::kTraversal},
+        RefusedPath{"NulInTheName", "a.json" + kNul + "x", true, Refused::kNul},
+        RefusedPath{"NulAlone", kNul, true, Refused::kNul},
+        RefusedPath{"AbsoluteOutside", "/etc/passwd", false, Refused::kForbidden},
+        RefusedPath{"AbsoluteBesideABase", "/etc/passwd", true, Refused::kForbidden},
+        RefusedPath{"LinkToAFolderOutside", "out/secret.txt", true, Refused::kForbidden},
+        RefusedPath{"RelativeLinkOutside", "rel-out/secret.txt", true, Refused::kForbidden},
+        RefusedPath{"LinkToAFileOutside", "secret-link", true, Refused::kForbidden},
+        RefusedPath{"DanglingLinkOutside", "dangling", true, Refused::kForbidden},
+        RefusedPath{"LinkToALinkOutside", "chain/secret.txt", true, Refused::kForbidden},
+        RefusedPath{"NewNameBelowALinkOutside", "out/new/name.txt", true, Refused::kForbidden}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileService, PercentEncodedDotsAreDecodedOnlyWhereThePathIsEncoded) {
+  write_all(outside_ / "secret.txt", "secret");
+  // The write's path header is percent-encoded: encoded dots are dots, and refused as such.
+  for (const char* encoded : {"%2E%2E/outside/secret.txt", "%2e%2e%2Foutside%2Fsecret.txt",
+                              "docs/%2E%2E/%2E%2E/outside/secret.txt"}) {
+    HttpRequest request =
+        post("plugin:fs|write_text_file", "overwritten", key_, "application/octet-stream");
+    request.headers.emplace_back("path", encoded);
+    request.headers.emplace_back("options", kAppData.dump());
+    expect_error(send(std::move(request)), std::string(kTraversal));
+  }
+  // A named argument is not encoded: "%2E%2E" is a name like any other, inside the folder.
+  expect_ok(mkdir("%2E%2E", true));
+  EXPECT_TRUE(fs::is_directory(data_ / "%2E%2E"));
+  EXPECT_EQ(read_all(outside_ / "secret.txt"), "secret");
+}
+
+TEST_F(FileService, TheFolderItselfIsNeverRemovedOrRenamedAway) {
+  write_all(data_ / "projects/main/project.json", "{}");
+  const std::string root = (data_ / "").string();
+  const std::string kept = " with error: the application-data folder itself is kept";
+  expect_error(remove("", true), "failed to remove path: " + root + kept);
+  expect_error(remove(".", true), "failed to remove path: " + (data_ / ".").string() + kept);
+  expect_error(
+      invoke("plugin:fs|remove", {{"path", data_.string()}, {"options", {{"recursive", true}}}}),
+      "failed to remove path: " + data_.string() + kept);
+  expect_error(rename("", "moved"),
+               "failed to rename old path: " + root + " to new path: " + in_data("moved") + kept);
+  expect_error(rename("projects", ""), "failed to rename old path: " + in_data("projects") +
+                                           " to new path: " + root + kept);
+  EXPECT_EQ(read_all(data_ / "projects/main/project.json"), "{}");
+  // Looking at the folder stays allowed; it is no file to write.
+  expect_ok(exists(""), "true");
+  expect_error(write("", "x"),
+               "failed to open file at path: " + root + " with error: Is a directory");
+}
+
 TEST_F(FileService, TraversalInTheWritePathHeaderHasNoArgumentPrefix) {
   expect_error(write("docs/../../data/x.json", "{}"), std::string(kTraversal));
   EXPECT_FALSE(fs::exists(data_ / "x.json"));
@@ -333,6 +532,51 @@ TEST_F(FileService, APathWithANulIsRefusedBeforeTheOsSeesHalfOfIt) {
   expect_error(write("doc.json" + std::string(1, '\0') + ".tmp", "{}"),
                "the path contains a NUL character");
   EXPECT_FALSE(fs::exists(data_ / "doc.json"));
+}
+
+// A folder in the data folder is swapped, as fast as a thread can, for a link to an outside folder
+// and back, while the page writes and reads below it: the swap between the check and the use
+// must never lead a command outside.
+TEST_F(FileService, AFolderSwappedForALinkOutsideNeverLeadsACommandOutside) {
+  write_all(outside_ / "secret.txt", "secret");
+  const fs::path flip = data_ / "flip";
+  fs::create_directories(flip);
+  write_all(flip / "secret.txt", "inside");
+
+  std::atomic<bool> done = false;
+  std::thread flipper([&] {
+    std::error_code ec;
+    while (!done) {
+      fs::remove_all(flip, ec);
+      fs::create_directory_symlink(outside_, flip, ec);
+      fs::remove(flip, ec);
+      fs::create_directory(flip, ec);
+      write_all(flip / "secret.txt", "inside");
+    }
+  });
+  constexpr int kTries = 3000;
+  int outside_reads = 0;
+  int refused = 0;
+  int inside = 0;
+  for (int i = 0; i < kTries; ++i) {
+    const testing::Answer written = write("flip/planted-" + std::to_string(i) + ".txt", "x");
+    const testing::Answer got = read("flip/secret.txt");
+    if (got.status() == "ok" && got.body() == "secret") ++outside_reads;
+    if (got.status() == "ok" && got.body() == "inside") ++inside;
+    if (written.body().starts_with("forbidden path:")) ++refused;
+  }
+  done = true;
+  flipper.join();
+
+  int outside_writes = 0;
+  for (const auto& entry : fs::directory_iterator(outside_)) {
+    if (entry.path().filename() != "secret.txt") ++outside_writes;
+  }
+  EXPECT_EQ(outside_writes, 0);
+  EXPECT_EQ(outside_reads, 0);
+  // Both sides of the swap were met, or the race proved nothing.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(inside, 0);
 }
 
 TEST_F(FileService, ALinkThatStaysInsideIsAllowed) {
