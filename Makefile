@@ -13,8 +13,8 @@ RUN_PACKAGES := hunspell-en-us
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4-dev libepoxy-dev \
   libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
   libx11-dev $(RUN_PACKAGES)
-TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus clang-format
-TEST_PACKAGES += clang libclang-rt-14-dev
+TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus clang-format clang \
+  libclang-rt-14-dev
 
 # SANITIZE=1: the same build with ASan and UBSan in a folder of its own (make test-host SANITIZE=1).
 ifeq ($(SANITIZE),1)
@@ -30,8 +30,7 @@ UI_SOURCES := $(shell find ui -type f -not -name '*.test.ts' 2>/dev/null) vite.c
 CXX_SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 PRETTIER_GLOBS := 'ui/**/*.{ts,js,svelte}' 'tests/**/*.{ts,js,mjs}' 'bench/**/*.{ts,js}' 'tools/**/*.mjs' '*.{ts,js}'
 
-.PHONY: fuzz test-fuzz
-.PHONY: build run test lint format test-host test-unit test-e2e test-window bench serve install deps clean
+.PHONY: build run test lint format test-host test-fuzz test-unit test-e2e test-window fuzz bench serve install deps clean
 
 # ---- set-up ----------------------------------------------------------------------------------
 
@@ -77,7 +76,7 @@ run: build
 # ---- tests -----------------------------------------------------------------------------------
 
 test: $(BUILD)/.deps-test build
-	$(MAKE) --no-print-directory lint test-host test-unit test-e2e test-window
+	$(MAKE) --no-print-directory lint test-host test-fuzz test-unit test-e2e test-window
 
 # Checks the formatting of both kinds of source (each reports all it finds); `make format` rewrites it.
 lint: $(BUILD)/.deps-test node_modules/.package-lock.json
@@ -110,7 +109,6 @@ fuzz: $(BUILD)/.deps-test build
 	bash tests/fuzz/run.sh $(FUZZ_SECONDS) $(BUILD)
 test-fuzz: $(BUILD)/.deps-test build
 	bash tests/fuzz/run.sh 5 $(BUILD)
-test: test-fuzz
 
 test-window: build
 	bash tests/window/run.sh
