@@ -72,6 +72,10 @@ figure "host main loop longest away, 50 MiB" "$(load 7)" 700 ms
 figure "under load, host: peak RSS" "$(load 8 max)" 750 MB
 figure "under load, web process: peak RSS" "$(load 9 max)" 1500 MB
 
+# Closing the window 100 ms after the last key, 20 times: the last word must be on disk each time.
+read -r tries lost < <(bash bench/close-typing.sh 20)
+figure "close 100 ms after typing: tries losing words" "$lost" 0 "/${tries:-20}"
+
 # The interface: the model in Node, then pages in Chromium through the test host; lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
 while IFS=$'\t' read -r _ name value budget unit _; do
   if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info

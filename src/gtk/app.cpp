@@ -1,13 +1,17 @@
 // The window, its web view, the two URI schemes, the message channel and the save dialog.
 #include "app.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bridge.h"
 #include "bridge_script.h"
@@ -29,6 +33,12 @@ constexpr char kBridgeEndpoint[] = "ipc://localhost/";
 constexpr char kChannel[] = "larkpage";
 constexpr char kOsName[] = "linux";
 constexpr int kWidth = 1320, kHeight = 860, kMinWidth = 900, kMinHeight = 600;
+// Before the window goes the page writes what it holds; a page that does not answer within the
+// bound does not keep the window open.
+constexpr guint kFlushBoundMs = 2000;
+constexpr char kFlushScript[] =
+    "const flush = window.__larkpageFlush;"
+    "return typeof flush === 'function' ? await flush() : true;";
 
 using UserScript = Boxed<WebKitUserScript, webkit_user_script_unref>;
 
@@ -124,10 +134,27 @@ class Program final : public Platform {
     gtk_window_set_default_size(window_, kWidth, kHeight);
     gtk_widget_set_size_request(GTK_WIDGET(window_), kMinWidth, kMinHeight);
     gtk_window_set_child(window_, GTK_WIDGET(view_));
+    g_signal_connect(window_, "close-request", G_CALLBACK(&Program::on_close_request), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(&Program::on_window_destroyed), this);
 
     const std::string uri = std::string(kPageOrigin) + "/" + options_.page;
     webkit_web_view_load_uri(view_, uri.c_str());
     gtk_window_present(window_);
+  }
+
+  // The page flushes before the window closes: on logout (the session manager asks first, and the
+  // application's shutdown catches a quit without asking) and on SIGTERM.
+  void watch_session(GtkApplication* app) {
+    g_object_set(app, "register-session", TRUE, nullptr);
+    g_signal_connect(app, "query-end", G_CALLBACK(&Program::on_query_end), this);
+    g_signal_connect(app, "shutdown", G_CALLBACK(&Program::on_shutdown), this);
+    sigterm_source_ = g_unix_signal_add(SIGTERM, &Program::on_sigterm, this);
+  }
+
+  ~Program() override {
+    if (sigterm_source_ != 0) g_source_remove(sigterm_source_);
+    if (flush_timer_ != 0) g_source_remove(flush_timer_);
+    if (flush_cancel_) g_cancellable_cancel(flush_cancel_.get());  // its callback then leaves us be
   }
 
   void show_save_dialog(SaveDialogRequest request, SaveDialogAnswer answer) override {
@@ -220,12 +247,112 @@ class Program final : public Platform {
     g_object_unref(dialog);  // the last reference: the dialog goes, and the handler with it
   }
 
+  // ---- closing: the page writes what it holds first, within kFlushBoundMs ----
+
+  // Asks the page to flush and runs then once it has answered or the bound has passed. A flush
+  // already under way is not started again; its end runs every waiting then.
+  void flush_page(std::function<void()> then) {
+    flush_waiters_.push_back(std::move(then));
+    if (flush_cancel_) return;
+    if (view_ == nullptr) {
+      flush_finished();
+      return;
+    }
+    flush_cancel_ = adopt(g_cancellable_new());
+    flush_timer_ = g_timeout_add(kFlushBoundMs, &Program::on_flush_timeout, this);
+    webkit_web_view_call_async_javascript_function(view_, kFlushScript, -1, nullptr, nullptr,
+                                                   nullptr, flush_cancel_.get(),
+                                                   &Program::on_flushed, this);
+  }
+
+  void flush_finished() {
+    if (flush_timer_ != 0) g_source_remove(flush_timer_);
+    flush_timer_ = 0;
+    flush_cancel_.reset();
+    auto waiters = std::move(flush_waiters_);
+    flush_waiters_.clear();
+    for (auto& then : waiters) then();
+  }
+
+  static void on_flushed(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error)) {
+      g_object_unref(value);
+    }
+    // Cancelled means the bound ran out and the waiters have run already; data may be gone.
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error(&error);
+    if (!cancelled) static_cast<Program*>(data)->flush_finished();
+  }
+
+  static gboolean on_flush_timeout(gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    self->flush_timer_ = 0;
+    g_cancellable_cancel(self->flush_cancel_.get());
+    self->flush_finished();
+    return G_SOURCE_REMOVE;
+  }
+
+  void close_window() {
+    if (window_ != nullptr) gtk_window_destroy(window_);
+  }
+
+  static gboolean on_close_request(GtkWindow*, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    if (self->closing_) return TRUE;  // the first close is under way
+    self->closing_ = true;
+    self->flush_page([self] { self->close_window(); });
+    return TRUE;
+  }
+
+  static void on_window_destroyed(GtkWidget*, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    self->window_ = nullptr;
+    self->view_ = nullptr;
+  }
+
+  static void on_query_end(GtkApplication* app, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    if (self->window_ == nullptr) return;
+    // The user may yet cancel the logout: flush, but keep the window.
+    const guint cookie = gtk_application_inhibit(app, self->window_, GTK_APPLICATION_INHIBIT_LOGOUT,
+                                                 "Saving your writing");
+    self->flush_page([app, cookie] {
+      if (cookie != 0) gtk_application_uninhibit(app, cookie);
+    });
+  }
+
+  // The main loop has stopped with the window still open: flush on a loop of our own.
+  static void on_shutdown(GApplication*, gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    if (self->window_ == nullptr || self->closing_) return;
+    self->closing_ = true;
+    bool done = false;
+    self->flush_page([&done] { done = true; });
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+  }
+
+  static gboolean on_sigterm(gpointer data) {
+    auto* self = static_cast<Program*>(data);
+    if (!self->closing_) {
+      self->closing_ = true;
+      self->flush_page([self] { self->close_window(); });
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
   const AppOptions& options_;
   AssetServer assets_;
   Bridge bridge_;
   std::string script_;
   GtkWindow* window_ = nullptr;    // owned by the application
   WebKitWebView* view_ = nullptr;  // owned by the window
+  bool closing_ = false;
+  Ref<GCancellable> flush_cancel_;
+  guint flush_timer_ = 0;
+  guint sigterm_source_ = 0;
+  std::vector<std::function<void()>> flush_waiters_;
 };
 
 }  // namespace
@@ -249,6 +376,7 @@ int run_app(const AppOptions& options) {
   choose_rendering();
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
   Program program(options, *key);
+  program.watch_session(app.get());
   g_signal_connect(app.get(), "activate",
                    G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      static_cast<Program*>(data)->activate(a);

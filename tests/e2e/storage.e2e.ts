@@ -63,6 +63,29 @@ describe('when changes reach the disk', () => {
     ));
 });
 
+describe('the flush before the window closes', () => {
+  test('hands over the text typed a moment ago and writes it with the meta before it answers', () =>
+    withSession(
+      {
+        top: [['ms', 'draft', [['s1', 'text']]], ['rs', 'research'], ['tr', 'trash']],
+        selected: 's1',
+        texts: { s1: '<p>One.</p>' },
+      },
+      async (s) => {
+        const { page } = s;
+        await page.locator('.ProseMirror').click();
+        await page.keyboard.press('Control+End');
+        await page.keyboard.type(' Two');
+        // Still inside the editor's pause: nothing of it is anywhere but the editor.
+        const answer = await page.evaluate(() => (window as unknown as { __larkpageFlush: () => Promise<boolean> }).__larkpageFlush());
+        expect(answer).toBe(true);
+        expect(JSON.parse(fileText(s, 'docs/s1.json')!)).toEqual({ html: '<p>One. Two</p>' });
+        expect(JSON.parse(fileText(s, 'project.json')!).nodes.s1.words).toBe(2);
+        await expect.poll(() => page.locator('.save').textContent()).toContain('Saved');
+      },
+    ));
+});
+
 describe('backups', () => {
   const snapshot = { at: 1_700_000_000_000, title: 'Before the storm', html: '<p>Old text.</p>' };
   const seed: Seed = {

@@ -83,10 +83,41 @@ window_session() {
   quiet "$log" "the program"
   quiet "$home/second.log" "the second start"
 }
+# Closing while a save waits: the page writes what it holds before the window goes.
+closing_session() {
+  source "$(dirname "${BASH_SOURCE[0]}")/typing.sh"
+  fresh_project
+  local tries=3 kept=0
+  for i in $(seq $tries); do ends_with_word close "closeword$i" && kept=$((kept + 1)); done
+  [ "$kept" = "$tries" ] && ok "closing 100 ms after the last key: the last word is on disk ($kept of $tries)" \
+    || fail "closing 100 ms after the last key: the last word on disk in $kept of $tries"
+  ends_with_word term termword && ok "SIGTERM 100 ms after the last key: the last word is on disk" \
+    || fail "SIGTERM 100 ms after the last key: the last word is lost"
+
+  # A page that cannot answer (its web process stopped) does not keep the window open.
+  if start_program; then
+    local web="" p
+    for p in $(descendants "$pid"); do [ "$(cat /proc/$p/comm 2>/dev/null)" = WebKitWebProces ] && web=$p; done
+    [ -n "$web" ] && kill -STOP "$web"
+    "$xclose" "$win"
+    if wait_exit "$pid" 6; then
+      [ -n "$web" ] && [ "$status" = 0 ] && ok "a page that does not answer: the window still closes, status 0" \
+        || fail "a page that does not answer: web process ${web:-not found}, status $status"
+    else
+      fail "a page that does not answer keeps the window open"; kill -9 "$pid"
+    fi
+    [ -n "$web" ] && kill -CONT "$web" 2>/dev/null
+  else
+    fail "the program comes up for the unanswered close"
+  fi
+}
+descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
+
 window_session
 source "$(dirname "$0")/load.sh"
 source "$(dirname "$0")/spelling.sh"
 bridge_load
 quiet "$home/load.log" "the program under load"
 spelling_session
+closing_session
 echo "$passed $failed" > "$home/counts"

@@ -23,6 +23,7 @@ export {
 export * from './operations';
 export {
   backendLabel,
+  flushSaves,
   hasPendingWrites,
   metaForStorage,
   saveAll,

@@ -18,6 +18,19 @@ export class WriteQueues {
     );
     return run;
   }
+
+  /** Resolves once every operation enqueued so far, and any enqueued meanwhile, has finished. */
+  async settled(): Promise<void> {
+    for (;;) {
+      const last = [...this.#last.values()];
+      await Promise.all(last);
+      // A caller that chained a next operation on one that just finished enqueues it from a
+      // continuation: give those a turn, then look again.
+      await new Promise((done) => setTimeout(done, 0));
+      const now = [...this.#last.values()];
+      if (now.length === last.length && now.every((p, k) => p === last[k])) return;
+    }
+  }
 }
 
 /**

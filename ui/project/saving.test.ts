@@ -4,7 +4,7 @@ import { openDiskStore } from './stores/disk';
 import { FakeFs } from './stores/fake-fs';
 import { initProject, installLeaveGuard, installProject, keepSample, startNewProject } from './lifecycle';
 import { selectNode, setDocumentHtml, updateNode } from './operations';
-import { hasPendingWrites, metaForStorage, saveNow } from './saving';
+import { flushSaves, hasPendingWrites, metaForStorage, saveNow } from './saving';
 import { takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { blankProject } from './templates';
@@ -198,6 +198,63 @@ describe('delayed writes', () => {
     expect(app.save).toEqual({ state: 'error', error: 'no space left' });
     expect(fs.calls.some((c) => c.path.includes('/docs/'))).toBe(false);
     expect(app.toast).toBe('');
+  });
+});
+
+describe('flushing before the window closes', () => {
+  /** Flushes, letting only a millisecond pass on the clock: far less than any delay of a write. */
+  async function flushWithin(ms = 1): Promise<{ done: boolean; result: Promise<boolean> }> {
+    const state = { done: false, result: flushSaves() };
+    void state.result.then(() => (state.done = true));
+    await vi.advanceTimersByTimeAsync(ms);
+    return state;
+  }
+
+  test('runs every waiting write now and answers once the store has written it, in-flight writes included', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    expect(await (await flushWithin()).result).toBe(true);
+    expect(fs.calls).toEqual([]);
+
+    let open = () => {};
+    const hold = () => (fs.gate = new Promise((r) => (open = r)));
+    const release = async () => {
+      fs.gate = null;
+      open();
+      await vi.advanceTimersByTimeAsync(1);
+    };
+    // A snapshot list is written at once, under no save key: the flush still waits for it.
+    hold();
+    takeSnapshot(t.s2);
+    let flush = await flushWithin();
+    expect(flush.done).toBe(false);
+    await release();
+    expect([flush.done, await flush.result]).toEqual([true, true]);
+    expect(JSON.parse(fs.files.get(`projects/main/snaps/${t.s2}.json`)!).list).toHaveLength(1);
+
+    hold();
+    setDocumentHtml(t.s1, '<p>last words</p>');
+    updateNode(t.s2, { title: 'Renamed' });
+    flush = await flushWithin();
+    expect(flush.done).toBe(false);
+    await release();
+    expect([flush.done, await flush.result]).toEqual([true, true]);
+    expect(fs.files.get(docFile(t.s1))).toBe('{"html":"<p>last words</p>"}');
+    expect(JSON.parse(fs.files.get(META)!).nodes[t.s2].title).toBe('Renamed');
+    expect([app.save.state, hasPendingWrites()]).toEqual(['saved', false]);
+    // The delayed writes were run, not left to fire again later.
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(fs.writtenFiles().filter((f) => f === META)).toHaveLength(1);
+  });
+
+  test('a failed write ends the flush with false', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    fs.fail = (c) => (c.op === 'write' && c.path.includes('/docs/') ? 'disk full' : undefined);
+    setDocumentHtml(t.s1, '<p>lost?</p>');
+    const flush = await flushWithin();
+    expect(await flush.result).toBe(false);
+    expect(JSON.parse(fs.files.get(META)!).nodes[t.s1].words).toBe(1);
   });
 });
 

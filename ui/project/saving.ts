@@ -30,7 +30,12 @@ export function contentSaveKey(id: NodeId): string {
   return 'd/' + id;
 }
 
-const timers = new Map<string, ReturnType<typeof setTimeout>>();
+/** A delayed write: its timer and the write it runs, so that a flush can run it early. */
+interface Waiting {
+  timer: ReturnType<typeof setTimeout>;
+  write: () => Promise<void>;
+}
+const timers = new Map<string, Waiting>();
 const pending = new Set<string>();
 
 /** True while some change is not yet stored. */
@@ -40,15 +45,15 @@ export function hasPendingWrites(): boolean {
 
 /** Cancels every delayed write and empties the pending set. */
 export function cancelScheduledSaves(): void {
-  for (const t of timers.values()) clearTimeout(t);
+  for (const w of timers.values()) clearTimeout(w.timer);
   timers.clear();
   pending.clear();
 }
 
 /** Cancels the delayed write of one key, if any (its record no longer exists). */
 export function cancelSave(key: string): void {
-  const t = timers.get(key);
-  if (t !== undefined) clearTimeout(t);
+  const w = timers.get(key);
+  if (w !== undefined) clearTimeout(w.timer);
   timers.delete(key);
   pending.delete(key);
 }
@@ -77,29 +82,47 @@ export function backendLabel(): string {
 export function scheduleSave(key: string, write: () => Promise<void>, delay: number): void {
   if (!app.hasProject) return;
   const old = timers.get(key);
-  if (old !== undefined) clearTimeout(old);
+  if (old !== undefined) clearTimeout(old.timer);
   pending.add(key);
   // An error stays on show until a write succeeds; typing on does not hide it.
   if (app.save.state === 'saved') markSaving();
-  const timer = setTimeout(() => {
-    timers.delete(key);
-    const settle = (error?: unknown, failed = false) => {
-      if (!timers.has(key)) pending.delete(key);
-      if (failed) setSaveError(error);
-      else markSavedIfIdle();
-    };
-    let running: Promise<void>;
-    try {
-      running = write();
-    } catch (error) {
-      running = Promise.reject(error);
-    }
-    running.then(
-      () => settle(),
-      (error: unknown) => settle(error, true),
-    );
-  }, delay);
-  timers.set(key, timer);
+  const timer = setTimeout(() => runWrite(key, write), delay);
+  timers.set(key, { timer, write });
+}
+
+/** Runs a delayed write now; true when it succeeded. */
+function runWrite(key: string, write: () => Promise<void>): Promise<boolean> {
+  timers.delete(key);
+  const settle = (error?: unknown, failed = false) => {
+    if (!timers.has(key)) pending.delete(key);
+    if (failed) setSaveError(error);
+    else markSavedIfIdle();
+  };
+  let running: Promise<void>;
+  try {
+    running = write();
+  } catch (error) {
+    running = Promise.reject(error);
+  }
+  return running.then(
+    () => (settle(), true),
+    (error: unknown) => (settle(error, true), false),
+  );
+}
+
+/**
+ * Runs every delayed write now and waits until the store has finished every write in flight (of
+ * any kind: texts, meta, snapshot lists, removals). True when all of them succeeded. The window
+ * calls this (through the page's flush) before it closes.
+ */
+export async function flushSaves(): Promise<boolean> {
+  const runs = [...timers].map(([key, w]) => {
+    clearTimeout(w.timer);
+    return runWrite(key, w.write);
+  });
+  const succeeded = await Promise.all(runs);
+  await currentStore()?.settled?.();
+  return succeeded.every(Boolean) && pending.size === 0 && app.save.state !== 'error';
 }
 
 /** Schedules a write of the meta as it stands when the timer fires. */

@@ -102,6 +102,10 @@ export class DiskProjectStore implements ProjectStore {
     await Promise.all([this.#queues.enqueue(doc, () => this.#remove(doc)), this.#queues.enqueue(snap, () => this.#remove(snap))]);
   }
 
+  settled(): Promise<void> {
+    return this.#queues.settled();
+  }
+
   async replaceAll(
     project: Project,
     removedIds: readonly NodeId[],

@@ -48,6 +48,8 @@ export interface ProjectStore {
     committing: () => void,
     progress?: (done: number, total: number) => void,
   ): Promise<void>;
+  /** Resolves once every write and removal requested so far has finished; a store that writes at once needs none. */
+  settled?(): Promise<void>;
 }
 
 /** The diagnostic line logged when the project folder cannot be used. */

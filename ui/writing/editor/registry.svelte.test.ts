@@ -8,7 +8,7 @@ function editorsOnPage(...ids: string[]): RegisteredEditor[] {
   return ids.map((id) => {
     const element = document.createElement('div');
     document.body.append(element);
-    return { id, element };
+    return { id, element, savePending: false, flush() {} };
   });
 }
 
@@ -63,5 +63,21 @@ describe('editor registry', () => {
       registry.clearActiveEditor(e);
     }
     expect([registry.activeEditor(), registry.activeId]).toEqual([null, null]);
+  });
+
+  test('flushAll hands over the text of every live editor that holds some, and only theirs', () => {
+    const registry = createEditorRegistry();
+    const flushed: string[] = [];
+    const editor = (id: string, savePending: boolean) => ({
+      id,
+      element: document.createElement('div'),
+      savePending,
+      flush: () => flushed.push(id),
+    });
+    const [typing, idle, gone] = [editor('typing', true), editor('idle', false), editor('gone', true)];
+    for (const e of [typing, idle, gone]) registry.attach(e);
+    registry.detach(gone);
+    registry.flushAll();
+    expect(flushed).toEqual(['typing']);
   });
 });

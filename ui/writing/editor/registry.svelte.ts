@@ -12,6 +12,10 @@ export interface RegisteredEditor {
   readonly id: NodeId;
   /** The editor's element, used to find the first editor of a page. */
   readonly element: HTMLElement;
+  /** Whether typed text waits for the pause before it is handed to the project. */
+  readonly savePending: boolean;
+  /** Hands the editor's text to the project now. */
+  flush(): void;
 }
 
 /** The shared registry of document editors. */
@@ -32,6 +36,8 @@ export interface EditorRegistry<E extends RegisteredEditor = RegisteredEditor> {
   attach(editor: E): void;
   /** Forgets a live editor. */
   detach(editor: E): void;
+  /** Every live editor with typing not yet handed over hands it to the project now (the window is closing). */
+  flushAll(): void;
 }
 
 /** A registry of its own; the program uses the one `editorRegistry`. */
@@ -100,6 +106,9 @@ export function createEditorRegistry<E extends RegisteredEditor>(): EditorRegist
     },
     detach(editor) {
       live.delete(editor);
+    },
+    flushAll() {
+      for (const editor of live) if (editor.savePending) editor.flush();
     },
   };
 }
