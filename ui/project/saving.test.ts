@@ -190,6 +190,20 @@ describe('delayed writes', () => {
     expect(app.toast).toBe('');
   });
 
+  test.each([
+    ['failed to write bytes to file at path: /d/projects/main/docs/a.json.tmp with error: No space left on device', 'Could not save: the disk is full. Free some space, then choose “Try again”.'],
+    ['failed to open file at path: /d/projects/main/project.json.tmp with error: No space left on device', 'Could not save: the disk is full. Free some space, then choose “Try again”.'],
+    ['failed to rename old path: a to new path: b with error: Disk quota exceeded', 'Could not save: the disk is full. Free some space, then choose “Try again”.'],
+    ['failed to write bytes to file at path: /d/x.tmp with error: Permission denied', 'Could not save.'],
+  ])('a write failing with "%s" shows "%s"', async (hostText, shown) => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    fs.fail = (c) => (c.op === 'write' || c.op === 'rename' ? hostText : undefined);
+    updateNode(t.s1, { title: 'x' });
+    await vi.advanceTimersByTimeAsync(700);
+    expect(app.save).toEqual({ state: 'error', error: shown });
+  });
+
   test('a failed full save stops at the first failure', async () => {
     const fs = await useFakeDisk();
     installSmallTree();

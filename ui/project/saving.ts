@@ -10,6 +10,7 @@ import { inLanes } from './queue';
 import type { NodeId, ProjectMeta } from './records';
 import { app, fullSave } from './state.svelte';
 import { currentStore, type ProjectStore } from './stores/store';
+import { DISK_FULL, isDiskFull } from './write-errors';
 
 /** The save key of the meta. */
 export const META_SAVE_KEY = 'meta';
@@ -58,9 +59,12 @@ export function cancelSave(key: string): void {
   pending.delete(key);
 }
 
-/** Puts the save status into its error state with the failure's message, or "Could not save.". */
+/**
+ * Puts the save status into its error state with the failure's message, or "Could not save.";
+ * a full disk is said in plain words, as the host's text alone would not reach the writer.
+ */
 export function setSaveError(error: unknown): void {
-  app.save = { state: 'error', error: messageField(error) || SAVE_FAILED };
+  app.save = { state: 'error', error: isDiskFull(error) ? DISK_FULL : messageField(error) || SAVE_FAILED };
 }
 
 /** Shows the save status as saving. */

@@ -76,6 +76,16 @@ describe('writing', () => {
     expect(fs.files.get(META)).toContain('"title":"New"');
   });
 
+  test.each([
+    ['the meta', META + '.tmp', () => store.saveMeta(blankProject().meta)],
+    ['a text', doc('a1') + '.tmp', () => store.saveContent('a1', '<p>x</p>')],
+  ])('a write of %s cut off by a full disk leaves no .tmp behind', async (_, tmp, write) => {
+    const full = 'failed to write bytes to file at path: x with error: No space left on device';
+    fs.fail = (c) => (c.op === 'write' ? (fs.files.set(c.path, '{"ht'), full) : undefined);
+    await expect(write()).rejects.toBe(full);
+    expect(fs.files.has(tmp)).toBe(false);
+  });
+
   test('writes to different paths do not wait for each other', async () => {
     let release!: () => void;
     fs.gate = new Promise((r) => (release = r));

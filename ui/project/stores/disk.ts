@@ -177,7 +177,7 @@ export class DiskProjectStore implements ProjectStore {
 
   async #write(path: string, record: object): Promise<void> {
     const tmp = path + '.tmp';
-    await this.#fs.writeTextFile(tmp, JSON.stringify(record), BASE);
+    await this.#writeTmp(tmp, JSON.stringify(record));
     await this.#moveInto(tmp, path);
   }
 
@@ -185,6 +185,16 @@ export class DiskProjectStore implements ProjectStore {
   async #moveInto(tmp: string, path: string): Promise<void> {
     await this.#keepAside(path);
     await this.#fs.rename(tmp, path, RENAME);
+  }
+
+  // A write that failed part-way (a full disk) leaves a cut-off file: take it away, keep the error.
+  async #writeTmp(tmp: string, text: string): Promise<void> {
+    try {
+      await this.#fs.writeTextFile(tmp, text, BASE);
+    } catch (error) {
+      await this.#fs.remove(tmp, BASE).catch(() => {});
+      throw error;
+    }
   }
 
   async #remove(path: string): Promise<void> {
