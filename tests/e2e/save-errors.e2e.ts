@@ -1,11 +1,11 @@
-// Writes that cannot be made: a full disk.
+// Writes that cannot be made: a full disk, and files another window has changed.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
-import { launchBrowser, openApp, startHost } from './harness';
-import { projectDir, writeSeed, type Seed } from './shell-fixtures';
+import type { Browser, Page } from 'playwright-core';
+import { artifacts, launchBrowser, openApp, startHost } from './harness';
+import { projectDir, row, writeSeed, type Seed } from './shell-fixtures';
 
 let browser: Browser;
 beforeAll(async () => {
@@ -70,6 +70,60 @@ describe('a full disk', () => {
       await context.close();
       await host.stop();
       execFileSync('umount', [projects]);
+    }
+  });
+});
+
+describe('two windows on one project folder', () => {
+  test('the window whose files were changed by the other stops saving, says so, and reloads keeping its text', async () => {
+    const host = await startHost();
+    writeSeed(host, seed);
+    const dir = projectDir(host);
+    const read = (path: string) => readFileSync(join(dir, path), 'utf8');
+    const windows: { close(): Promise<void> }[] = [];
+    try {
+      const open = async (): Promise<Page> => {
+        const { context, page } = await openApp(browser, host);
+        windows.push(context);
+        await page.getByRole('heading', { level: 1, name: 'Seeded · Larkpage' }).waitFor();
+        return page;
+      };
+      const [here, there] = [await open(), await open()];
+      const typeAtEnd = async (page: Page, text: string) => {
+        await page.locator('.ProseMirror').click();
+        await page.keyboard.press('Control+End');
+        await page.keyboard.type(text);
+      };
+
+      // The other window rewrites the scene and adds a document; both reach the disk.
+      await typeAtEnd(there, ' From there.');
+      await there.getByRole('button', { name: 'Document', exact: true }).click();
+      await there.keyboard.press('Enter');
+      await expect.poll(() => Object.keys(JSON.parse(read('project.json')).nodes).length, { timeout: 5000 }).toBe(5);
+      await expect.poll(() => read('docs/s1.json'), { timeout: 5000 }).toContain('From there.');
+      const theirs = { meta: read('project.json'), doc: read('docs/s1.json') };
+
+      // This window types on: nothing of the other's is written over.
+      await typeAtEnd(here, ' From here.');
+      const banner = here.getByRole('alert');
+      await expect.poll(() => banner.textContent(), { timeout: 5000 }).toContain(
+        'This project was changed in another window, so this window stopped saving. Reload it to go on; the text typed here is kept as a snapshot.',
+      );
+      await expect.poll(() => here.locator('.save').textContent()).toContain('Not saved');
+      await here.waitForTimeout(1500);
+      expect([read('project.json'), read('docs/s1.json')]).toEqual([theirs.meta, theirs.doc]);
+
+      await banner.getByRole('button', { name: 'Reload' }).click();
+      await expect.poll(() => banner.count()).toBe(0);
+      await expect.poll(() => row(here, 'Untitled').count()).toBe(1);
+      await expect.poll(() => here.locator('.ProseMirror').textContent()).toBe('One. From there.');
+      await expect
+        .poll(() => existsSync(join(dir, 'snaps/s1.json')) && JSON.parse(read('snaps/s1.json')).list[0], { timeout: 5000 })
+        .toMatchObject({ title: 'Before reloading', html: '<p>One. From here.</p>' });
+      await here.screenshot({ path: join(artifacts, 'reloaded-after-another-window.png') });
+    } finally {
+      for (const w of windows) await w.close();
+      await host.stop();
     }
   });
 });

@@ -47,6 +47,8 @@ export {
 } from './lifecycle';
 export { messageField, messageOrString } from './failures';
 export { showToast, TOAST_MS } from './messages';
+export { reloadProject, BEFORE_RELOADING } from './reload';
+export { CHANGED_ELSEWHERE, DISK_FULL } from './write-errors';
 export { takeSnapshot, restoreSnapshot, deleteSnapshot, SNAPSHOT_BUDGET } from './snapshots';
 export { blankProject, novelProject, projectSkeleton, CHARACTER_SHEET, PLACE_SHEET } from './templates';
 export { sampleProject } from './sample';

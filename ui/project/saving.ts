@@ -10,7 +10,7 @@ import { inLanes } from './queue';
 import type { NodeId, ProjectMeta } from './records';
 import { app, fullSave } from './state.svelte';
 import { currentStore, type ProjectStore } from './stores/store';
-import { DISK_FULL, isDiskFull } from './write-errors';
+import { CHANGED_ELSEWHERE, DISK_FULL, isDiskFull } from './write-errors';
 
 /** The save key of the meta. */
 export const META_SAVE_KEY = 'meta';
@@ -74,7 +74,9 @@ export function markSaving(): void {
 
 /** Shows the save status as saved when no write is pending. */
 export function markSavedIfIdle(): void {
-  if (pending.size === 0) app.save = { state: 'saved', error: '' };
+  // Another window's change stays on show until the project is reloaded: the records refused
+  // meanwhile are not stored, whatever other writes succeed.
+  if (pending.size === 0 && app.save.error !== CHANGED_ELSEWHERE) app.save = { state: 'saved', error: '' };
 }
 
 /** Where work is saved, for the status bar and the "Save now" message. */

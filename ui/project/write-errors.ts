@@ -11,3 +11,15 @@ const NO_SPACE = /No space left on device|Disk quota exceeded/i;
 export function isDiskFull(error: unknown): boolean {
   return NO_SPACE.test(messageOrString(error));
 }
+
+/** What the save status says when another window has changed the project's files since this one read them. */
+export const CHANGED_ELSEWHERE =
+  'This project was changed in another window, so this window stopped saving. Reload it to go on; the text typed here is kept as a snapshot.';
+
+/** A write refused because its file is no longer the version this window last read or wrote. */
+export class ChangedElsewhereError extends Error {
+  constructor() {
+    super(CHANGED_ELSEWHERE);
+    this.name = 'ChangedElsewhereError';
+  }
+}

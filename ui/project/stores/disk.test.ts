@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, test } from 'vitest';
 import { DiskProjectStore, openDiskStore } from './disk';
 import { FakeFs } from './fake-fs';
 import { blankProject } from '../templates';
+import { ChangedElsewhereError } from '../write-errors';
 
 const META = 'projects/main/project.json';
 const doc = (id: string) => `projects/main/docs/${id}.json`;
@@ -59,7 +60,8 @@ describe('writing', () => {
     release();
     await Promise.all([first, second]);
     expect(fs.files.get(doc('a1'))).toBe('{"html":"two"}');
-    expect(fs.calls.map((c) => c.op)).toEqual(['write', 'rename', 'write', 'rename']);
+    // The second write first reads the file back: it must still hold the first one's text.
+    expect(fs.calls.map((c) => c.op)).toEqual(['write', 'rename', 'read', 'write', 'rename']);
   });
 
   test('a failed write leaves the old file, fails only its caller and does not block the next', async () => {
@@ -261,5 +263,35 @@ describe('replacing the project', () => {
     expect(seen).toEqual(['1/8', '2/8', '3/8', '4/8', 'commit', '5/8', '6/8', '7/8', '8/8']);
     expect(JSON.parse(fs.files.get(doc('a'))!)).toEqual({ html: '<p>a</p>' });
     expect(fs.files.has(META)).toBe(true);
+  });
+});
+
+describe('two windows on one folder', () => {
+  test('a file that another window changed or removed since this one read it is not written over', async () => {
+    fs.files.set(META, metaWith(['a1', 'b1', 'c1']));
+    for (const id of ['a1', 'b1', 'c1']) fs.files.set(doc(id), `{"html":"${id}"}`);
+    const other = await openDiskStore(fs);
+    await Promise.all([store.loadProject(), other.loadProject()]);
+    const theirs = { ...JSON.parse(metaWith(['a1', 'b1', 'c1', 'n1'])) };
+    await other.saveMeta(theirs);
+    await other.saveContent('a1', 'theirs');
+    await other.deleteContent('b1');
+    const files = new Map(fs.files);
+
+    for (const write of [() => store.saveMeta(blankProject().meta), () => store.saveContent('a1', 'mine'), () => store.saveContent('b1', 'mine')]) {
+      await expect(write()).rejects.toBeInstanceOf(ChangedElsewhereError);
+    }
+    expect(fs.files).toEqual(files);
+    // A record the other window did not touch, and a new one, are written as usual.
+    await store.saveContent('c1', 'mine');
+    await store.saveContent('z9', 'new');
+    expect([fs.files.get(doc('c1')), fs.files.get(doc('z9'))]).toEqual(['{"html":"mine"}', '{"html":"new"}']);
+    // A window's own earlier writes are not taken for another's.
+    await other.saveContent('a1', 'theirs again');
+    await other.saveMeta(theirs);
+    // Read again, the files are this window's to write.
+    await store.loadProject();
+    await expect(store.saveMeta(blankProject('Mine').meta)).resolves.toBeUndefined();
+    await expect(other.saveMeta(theirs)).rejects.toBeInstanceOf(ChangedElsewhereError);
   });
 });

@@ -6,6 +6,7 @@ import { inLanes, WriteQueues } from '../queue';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
 import { recordSnaps, recordText } from './read-records';
 import type { KeptRecord, LoadedProject, ProjectStore } from './store';
+import { ChangedElsewhereError } from '../write-errors';
 
 /** The host's file operations the store uses (the shape of ui/host/fs.ts). */
 export type HostFs = Pick<
@@ -42,6 +43,10 @@ export class DiskProjectStore implements ProjectStore {
   // are never lost. project.json counts as one until it has been read as a sound project.
   readonly #unread = new Map<string, string | null>([[META_PATH, null]]);
   #batches = 0;
+  // The text each file held when this window last read or wrote it (null: there was none). A
+  // file whose text has changed since was written by another window on the same folder: it is
+  // not written over. Paths never read nor written are not checked (the files of new records).
+  readonly #known = new Map<string, string | null>();
 
   constructor(fs: HostFs, now: () => number = Date.now) {
     this.#fs = fs;
@@ -135,7 +140,10 @@ export class DiskProjectStore implements ProjectStore {
     committing();
     // Each rename waits behind the writes already asked for on its path; the meta goes last of them.
     const move = async (s: (typeof staged)[number]) => {
-      await this.#queues.enqueue(s.path, () => this.#moveInto(s.tmp, s.path));
+      await this.#queues.enqueue(s.path, async () => {
+        await this.#moveInto(s.tmp, s.path);
+        this.#known.set(s.path, JSON.stringify(s.record));
+      });
       step();
     };
     const meta = staged.pop() as (typeof staged)[number];
@@ -157,6 +165,7 @@ export class DiskProjectStore implements ProjectStore {
     const name = this.#unread.get(path) ?? unreadableName(path, this.#now());
     if (await this.#fs.exists(path, BASE)) await this.#fs.rename(path, name, RENAME);
     this.#unread.delete(path);
+    this.#known.set(path, null);
   }
 
   async #read(path: string): Promise<FileRead> {
@@ -166,8 +175,11 @@ export class DiskProjectStore implements ProjectStore {
     } catch {
       // A missing file fails the read like one that cannot be opened; only then is it worth a
       // second request to tell them apart (loading sends two thousand reads at once).
-      return (await this.#fs.exists(path, BASE).catch(() => false)) ? { found: 'unreadable' } : { found: 'none' };
+      const there = await this.#fs.exists(path, BASE).catch(() => false);
+      if (!there) this.#known.set(path, null);
+      return there ? { found: 'unreadable' } : { found: 'none' };
     }
+    this.#known.set(path, text);
     try {
       return { found: 'json', value: JSON.parse(text) as unknown };
     } catch {
@@ -175,10 +187,25 @@ export class DiskProjectStore implements ProjectStore {
     }
   }
 
+  // NOTE: read, compare, then write: another window can still write between this read and the
+  // rename that follows; its own next write then finds this one's text and stops in turn.
+  async #checkUnchanged(path: string): Promise<void> {
+    let text: string | null;
+    try {
+      text = await this.#fs.readTextFile(path, BASE);
+    } catch {
+      text = null;
+    }
+    if (text !== this.#known.get(path)) throw new ChangedElsewhereError();
+  }
+
   async #write(path: string, record: object): Promise<void> {
     const tmp = path + '.tmp';
-    await this.#writeTmp(tmp, JSON.stringify(record));
+    const text = JSON.stringify(record);
+    if (this.#known.has(path)) await this.#checkUnchanged(path);
+    await this.#writeTmp(tmp, text);
     await this.#moveInto(tmp, path);
+    this.#known.set(path, text);
   }
 
   /** Renames a written file over path, keeping an unread file there aside first. */
@@ -201,5 +228,6 @@ export class DiskProjectStore implements ProjectStore {
     // A file that could not be read is moved aside, never removed.
     if (this.#unread.has(path)) return this.#keepAside(path);
     if (await this.#fs.exists(path, BASE)) await this.#fs.remove(path, BASE);
+    this.#known.set(path, null);
   }
 }
