@@ -58,13 +58,15 @@ focus_text() {
   on_disk_soon "$1" s1
 }
 
-# One try: type a last word and end the program 100 ms after its last key, by $1 (close or term).
-# True when the word is in the scene's file after the exit.
+# One try: type a last word, fast, and end the program 100 ms after its last key, by $1 (close or
+# term). True when the whole word is in the scene's file after the exit.
 ends_with_word() {
   local how=$1 word=$2
   start_program || { echo "# the program did not come up"; kill "$pid" 2>/dev/null; return 1; }
   focus_text "first-$word" || { echo "# typing did not reach the scene"; "$xclose" "$win"; wait_exit "$pid"; return 1; }
-  xdotool type --delay 20 " $word"
+  # Typed faster than the page takes keys in, some are still on their way when the close comes.
+  word=${word}abcdefghijklmnopqrstuvwxyz
+  xdotool type --delay 5 " $word"
   sleep 0.1
   if [ "$how" = close ]; then "$xclose" "$win"; else kill -TERM "$pid"; fi
   wait_exit "$pid" || { echo "# still running after 10 s"; kill -9 "$pid"; return 1; }
