@@ -111,6 +111,14 @@ closing_session() {
     fail "the program comes up for the unanswered close"
   fi
 }
+# Killed at random moments while typing: the files stay whole and nothing written is lost.
+crash_session() {
+  source "$(dirname "${BASH_SOURCE[0]}")/crash.sh"
+  crash_cycles 5
+  [ "$kills" = 5 ] && [ "$damaged$lost$broken" = 000 ] \
+    && ok "5 kills while typing: every file whole, the project loads, no word on disk before a kill lost" \
+    || fail "$kills kills while typing: $damaged damaged files, $lost words lost, $broken times no project"
+}
 descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
 
 window_session
@@ -120,4 +128,5 @@ bridge_load
 quiet "$home/load.log" "the program under load"
 spelling_session
 closing_session
+crash_session
 echo "$passed $failed" > "$home/counts"
