@@ -18,4 +18,4 @@ xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash -c '
   lost=0
   for i in $(seq "$count"); do ends_with_word close "lastword$i" >&2 || { lost=$((lost + 1)); echo "# try $i lost: $(doc_text s1)" >&2; }; done
   echo "$count $lost"
-' 2>"$home/log"; grep '^# ' "$home/log" >&2
+' 2>"$home/log"; grep '^# ' "$home/log" >&2 || true

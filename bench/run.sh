@@ -76,6 +76,13 @@ figure "under load, web process: peak RSS" "$(load 9 max)" 1500 MB
 read -r tries lost < <(bash bench/close-typing.sh 20)
 figure "close 100 ms after typing: tries losing words" "$lost" 0 "/${tries:-20}"
 
+# SIGKILL at random moments of a typing session, 200 times: no record file damaged, nothing lost.
+read -r kills damaged lost broken < <(bash bench/crash.sh 200)
+figure "SIGKILL while typing: kills survived" "$kills" - kills info
+figure "SIGKILL while typing: damaged files" "$damaged" 0 files
+figure "SIGKILL while typing: words lost that were on disk" "$lost" 0 words
+figure "SIGKILL while typing: no project after a kill" "$broken" 0 times
+
 # The interface: the model in Node, then pages in Chromium through the test host; lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
 while IFS=$'\t' read -r _ name value budget unit _; do
   if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info
