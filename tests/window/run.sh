@@ -38,9 +38,10 @@ fi
 
 export exe xclose artifacts app home
 
-# Xvfb with its own server number; dbus-run-session so no bus outlives the test. The session's
-# own standard error (the display server's, the bus's, the tools') is kept beside the screenshot.
-xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$root/tests/window/session.sh" \
+# Xvfb with its own server number, wide enough for two windows side by side; dbus-run-session so
+# no bus outlives the test. The session's own standard error (the display server's, the bus's,
+# the tools') is kept beside the screenshot.
+xvfb-run -a -s "-screen 0 2700x1000x24" dbus-run-session -- bash "$root/tests/window/session.sh" \
   2>"$artifacts/window-session.log"
 if [ -r "$home/counts" ]; then
   read -r p f < "$home/counts"

@@ -11,14 +11,16 @@ fresh_project() {
   cp "$fixture/project.json" "$main_dir/project.json"
 }
 
-# Starts the program and waits until its window shows the interface; fails after 15 s.
+# Starts the program and waits until its window (not one of $other_windows) shows the
+# interface; fails after 15 s.
 start_program() {
   "$exe" >>"$home/program.log" 2>&1 &
   pid=$!
   win=""
   local colours=0
   for _ in $(seq 150); do
-    [ -z "$win" ] && win=$(xdotool search --onlyvisible --name '^Larkpage$' 2>/dev/null | head -1)
+    [ -z "$win" ] && win=$(xdotool search --onlyvisible --name '^Larkpage$' 2>/dev/null |
+      grep -vxF -e "${other_windows:-none}" | head -1)
     if [ -n "$win" ]; then
       colours=$(import -window "$win" png:- 2>/dev/null | convert - -format %k info: 2>/dev/null || echo 0)
       [ "${colours:-0}" -gt 100 ] && return 0
