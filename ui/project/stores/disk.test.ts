@@ -281,6 +281,11 @@ describe('two windows on one folder', () => {
     for (const write of [() => store.saveMeta(blankProject().meta), () => store.saveContent('a1', 'mine'), () => store.saveContent('b1', 'mine')]) {
       await expect(write()).rejects.toBeInstanceOf(ChangedElsewhereError);
     }
+    // A refused text is kept beside its file, so that closing this window does not lose it.
+    for (const id of ['a1', 'b1']) {
+      expect(fs.files.get(doc(id) + '.conflict-1234')).toBe('{"html":"mine"}');
+      fs.files.delete(doc(id) + '.conflict-1234');
+    }
     expect(fs.files).toEqual(files);
     // A record the other window did not touch, and a new one, are written as usual.
     await store.saveContent('c1', 'mine');

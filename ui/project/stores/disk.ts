@@ -48,9 +48,12 @@ export class DiskProjectStore implements ProjectStore {
   // not written over. Paths never read nor written are not checked (the files of new records).
   readonly #known = new Map<string, string | null>();
 
+  readonly #opened: number;
+
   constructor(fs: HostFs, now: () => number = Date.now) {
     this.#fs = fs;
     this.#now = now;
+    this.#opened = now();
   }
 
   async loadProject(): Promise<LoadedProject | null> {
@@ -93,7 +96,18 @@ export class DiskProjectStore implements ProjectStore {
 
   saveContent(id: NodeId, html: string): Promise<void> {
     const path = docPath(id);
-    return this.#queues.enqueue(path, () => this.#write(path, { html }));
+    return this.#queues.enqueue(path, async () => {
+      try {
+        await this.#write(path, { html });
+      } catch (error) {
+        // Until this window reloads, the writer's text has no other place on disk: keep it beside
+        // the file (one copy per window, the latest), so closing the window does not lose it.
+        if (error instanceof ChangedElsewhereError) {
+          await this.#fs.writeTextFile(`${path}.conflict-${this.#opened}`, JSON.stringify({ html }), BASE).catch(() => {});
+        }
+        throw error;
+      }
+    });
   }
 
   saveSnaps(id: NodeId, list: SnapshotEntry[]): Promise<void> {
