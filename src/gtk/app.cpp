@@ -145,6 +145,7 @@ class Program final : public Platform {
   // The page flushes before the window closes: on logout (the session manager asks first, and the
   // application's shutdown catches a quit without asking) and on SIGTERM.
   void watch_session(GtkApplication* app) {
+    app_ = app;
     g_object_set(app, "register-session", TRUE, nullptr);
     g_signal_connect(app, "query-end", G_CALLBACK(&Program::on_query_end), this);
     g_signal_connect(app, "shutdown", G_CALLBACK(&Program::on_shutdown), this);
@@ -294,8 +295,13 @@ class Program final : public Platform {
     return G_SOURCE_REMOVE;
   }
 
+  // Without a window yet (a signal during start-up) there is nothing to flush: quit.
   void close_window() {
-    if (window_ != nullptr) gtk_window_destroy(window_);
+    if (window_ != nullptr) {
+      gtk_window_destroy(window_);
+    } else if (app_ != nullptr) {
+      g_application_quit(G_APPLICATION(app_));
+    }
   }
 
   static gboolean on_close_request(GtkWindow*, gpointer data) {
@@ -348,6 +354,7 @@ class Program final : public Platform {
   std::string script_;
   GtkWindow* window_ = nullptr;    // owned by the application
   WebKitWebView* view_ = nullptr;  // owned by the window
+  GtkApplication* app_ = nullptr;  // outlives the program
   bool closing_ = false;
   Ref<GCancellable> flush_cancel_;
   guint flush_timer_ = 0;
