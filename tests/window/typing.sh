@@ -68,7 +68,7 @@ ends_with_word() {
   focus_text "first-$word" || { echo "# typing did not reach the scene"; "$xclose" "$win"; wait_exit "$pid"; return 1; }
   # Typed faster than the page takes keys in, some are still on their way when the close comes.
   word=${word}abcdefghijklmnopqrstuvwxyz
-  xdotool type --delay 5 " $word"
+  xdotool type --delay 10 " $word"
   sleep 0.1
   if [ "$how" = close ]; then "$xclose" "$win"; else kill -TERM "$pid"; fi
   wait_exit "$pid" || { echo "# still running after 10 s"; kill -9 "$pid"; return 1; }

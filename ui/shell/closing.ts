@@ -12,9 +12,9 @@ export const FLUSH_GLOBAL = '__larkpageFlush';
  * Keys typed just before the close may still be on their way to the page (the web view hands
  * them over one at a time): the flush waits until none has come for this long…
  */
-export const INPUT_QUIET_MS = 150;
+export const INPUT_QUIET_MS = 250;
 /** …but no longer than this, so that the writes still fit in the host's bound. */
-export const INPUT_WAIT_MAX_MS = 1000;
+export const INPUT_WAIT_MAX_MS = 1500;
 
 let lastInput = -Infinity;
 
