@@ -231,7 +231,8 @@ export type LeaveTarget = Pick<EventTarget, 'addEventListener' | 'removeEventLis
 
 /**
  * Holds back leaving the page (close, reload) with the web view's standard prompt while writes are
- * pending; nothing is flushed on the way out. Returns the function that removes the guard.
+ * pending. The program's window flushes before it closes (the shell's `flushEverything`), so the
+ * prompt stays for a reload. Returns the function that removes the guard.
  */
 export function installLeaveGuard(target: LeaveTarget = window): () => void {
   const onBeforeUnload = (event: Event) => {

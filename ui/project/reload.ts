@@ -4,6 +4,7 @@
  * snapshot of its document, and a document this window has but the disk's project lacks goes
  * back in at the end of the Manuscript with its text.
  */
+import { editSnaps } from './change';
 import { cloneJson, define, entry, isRecord, type Dict } from './dict';
 import { installProject } from './lifecycle';
 import { plainMeta } from './node-copies';
@@ -66,7 +67,7 @@ export async function reloadProject(): Promise<void> {
   installProject(meta, contents, snaps);
   if (selected !== null && entry(app.meta!.nodes, selected)) app.selected = selected;
   app.save = { state: 'saved', error: '' };
-  for (const id of kept) store.saveSnaps(id, cloneJson(entry(app.snaps, id) ?? [])).catch(setSaveError);
+  for (const id of kept) editSnaps(id, entry(app.snaps, id) ?? []);
   if (draft && back.top.length > 0) {
     for (const id of back.all) scheduleContentSave(id);
     scheduleMetaSave();
