@@ -52,7 +52,8 @@ describe('saving', () => {
       await row(page, 'The notice').click();
       await expect.poll(() => saveStatus(page).textContent(), { timeout: 5000 }).toBe('Not saved');
       const banner = page.getByRole('alert');
-      expect(await banner.textContent()).toContain('Could not save.');
+      // The test host fails writes as a full disk does, and the banner says so.
+      expect(await banner.textContent()).toContain('Could not save: the disk is full. Free some space, then choose “Try again”.');
       await host.failWrites(0);
       await banner.getByRole('button', { name: 'Try again' }).click();
       await expect.poll(() => saveStatus(page).textContent(), { timeout: 8000 }).toBe('Saved');
