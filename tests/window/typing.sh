@@ -61,11 +61,12 @@ focus_text() {
 }
 
 # One try: type a last word, fast, and end the program 100 ms after its last key, by $1 (close or
-# term). True when the whole word is in the scene's file after the exit.
+# term). Status 0 when the whole word is in the scene's file after the exit, 1 when it is not,
+# 2 when the try could not be set up (no window, or the first keys never reached the scene).
 ends_with_word() {
   local how=$1 word=$2
-  start_program || { echo "# the program did not come up"; kill "$pid" 2>/dev/null; return 1; }
-  focus_text "first-$word" || { echo "# typing did not reach the scene"; "$xclose" "$win"; wait_exit "$pid"; return 1; }
+  start_program || { echo "# the program did not come up"; kill "$pid" 2>/dev/null; return 2; }
+  focus_text "first-$word" || { echo "# typing did not reach the scene"; "$xclose" "$win"; wait_exit "$pid"; return 2; }
   # Typed faster than the page takes keys in, some are still on their way when the close comes.
   word=${word}abcdefghijklmnopqrstuvwxyz
   xdotool type --delay 10 " $word"
