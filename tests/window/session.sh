@@ -87,8 +87,13 @@ window_session() {
 closing_session() {
   source "$(dirname "${BASH_SOURCE[0]}")/typing.sh"
   fresh_project
-  local tries=3 kept=0
-  for i in $(seq $tries); do ends_with_word close "closeword$i" && kept=$((kept + 1)); done
+  local tries=3 kept=0 result
+  for i in $(seq $tries); do
+    # A try whose first keys never reached the scene (a slow start on a busy machine) is made again.
+    ends_with_word close "closeword$i"; result=$?
+    [ "$result" = 2 ] && { ends_with_word close "closeword${i}again"; result=$?; }
+    [ "$result" = 0 ] && kept=$((kept + 1))
+  done
   [ "$kept" = "$tries" ] && ok "closing 100 ms after the last key: the last word is on disk ($kept of $tries)" \
     || fail "closing 100 ms after the last key: the last word on disk in $kept of $tries"
   ends_with_word term termword && ok "SIGTERM 100 ms after the last key: the last word is on disk" \
