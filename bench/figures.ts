@@ -57,7 +57,9 @@ export class FigureTable {
     for (const [name, { budget, unit, samples, note }] of this.rows) {
       const failed = samples.length === 0 || !samples.every(Number.isFinite);
       const runs = samples.length === 1 ? '1 run' : `${samples.length} runs`;
-      lines.push(figureLine(name, failed ? NaN : median(samples), budget, unit, note || (failed ? 'not measured' : runs)));
+      lines.push(
+        figureLine(name, failed ? NaN : median(samples), budget, unit, note || (failed ? 'not measured' : runs)),
+      );
     }
     console.log(lines.join('\n'));
   }

@@ -29,7 +29,9 @@ function dataDir(): string {
 const project = generateProject(1);
 
 async function openTime(page: Page): Promise<number> {
-  await page.waitForFunction(() => performance.getEntriesByName('larkpage:ready').length > 0, null, { timeout: 30_000 });
+  await page.waitForFunction(() => performance.getEntriesByName('larkpage:ready').length > 0, null, {
+    timeout: 30_000,
+  });
   return page.evaluate(() => {
     const [open] = performance.getEntriesByName('larkpage:open');
     const [ready] = performance.getEntriesByName('larkpage:ready');
@@ -54,7 +56,11 @@ test('open the sample and the large project', async () => {
   const bare = await sample.page.evaluate(async () => {
     const t = performance.now();
     const o = { baseDir: 14 };
-    await Promise.all(Array.from({ length: 2000 }, () => window.__larkpage!.invoke('plugin:fs|exists', { path: 'projects', options: o })));
+    await Promise.all(
+      Array.from({ length: 2000 }, () =>
+        window.__larkpage!.invoke('plugin:fs|exists', { path: 'projects', options: o }),
+      ),
+    );
     return performance.now() - t;
   });
   figure('2,000 bridge requests without disk, Chromium', bare, null);

@@ -79,12 +79,18 @@ describe('shell, 1,000 documents', () => {
       const p = await context.newPage();
       await p.goto(seeded.url);
       const shown = await p
-        .waitForFunction(() => (window as unknown as { __shownAt?: number }).__shownAt !== undefined, null, { timeout: 10_000 })
+        .waitForFunction(() => (window as unknown as { __shownAt?: number }).__shownAt !== undefined, null, {
+          timeout: 10_000,
+        })
         .then(
           () => p.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt),
           () => NaN,
         );
-      figures.record(NAVIGATION, shown, Number.isFinite(shown) ? undefined : 'the main screen did not show within 10 s');
+      figures.record(
+        NAVIGATION,
+        shown,
+        Number.isFinite(shown) ? undefined : 'the main screen did not show within 10 s',
+      );
       await context.close();
     },
     { iterations: 5, time: 0, warmupIterations: 0 },
@@ -127,7 +133,10 @@ describe('shell, 1,000 documents', () => {
     MOVE,
     async () => {
       // Open the menu of the scene in the middle as a writer does, then time its Move up.
-      const name = await page.evaluate((find) => (new Function(`return ${find}`)() as HTMLElement).getAttribute('aria-label'), MIDDLE_SCENE);
+      const name = await page.evaluate(
+        (find) => (new Function(`return ${find}`)() as HTMLElement).getAttribute('aria-label'),
+        MIDDLE_SCENE,
+      );
       await page.getByRole('button', { name: `Actions for ${name}`, exact: true }).click();
       await page.getByRole('menuitem', { name: 'Move up' }).waitFor();
       record(MOVE, await timed(page, `document.querySelector('[role="menu"] [aria-label="Move up"]').click();`));

@@ -79,7 +79,13 @@ describe('writing', () => {
   bench(
     'a 20,000-word document: typing and saving',
     async () => {
-      const project = generateProject(3, { documents: 1, folders: 1, words: 20000, snapshotDocuments: 0, snapshotsEach: 0 });
+      const project = generateProject(3, {
+        documents: 1,
+        folders: 1,
+        words: 20000,
+        snapshotDocuments: 0,
+        snapshotsEach: 0,
+      });
       const { docs } = shape(project);
       const page = await open(project, docs[0]);
       const text = page.locator('.ProseMirror');
@@ -95,21 +101,34 @@ describe('writing', () => {
         await page.keyboard.type('x');
         saves.push(await page.evaluate(() => window.writing.timeSave()));
       }
-      figures.record('save after the pause: serialise and count', median(saves), `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`);
+      figures.record(
+        'save after the pause: serialise and count',
+        median(saves),
+        `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`,
+      );
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
   );
 
   bench(
-    'a bare editable page: this browser\'s floor',
+    "a bare editable page: this browser's floor",
     async () => {
-      const { page, context } = await openApp(browser, host, { viewport: { width: 1320, height: 860 }, path: '__pages/index.html' });
-      await page.setContent(`<div contenteditable style="width: 640px; margin: auto; font: 19px serif"><p>${'word '.repeat(330)}</p></div>`);
+      const { page, context } = await openApp(browser, host, {
+        viewport: { width: 1320, height: 860 },
+        path: '__pages/index.html',
+      });
+      await page.setContent(
+        `<div contenteditable style="width: 640px; margin: auto; font: 19px serif"><p>${'word '.repeat(330)}</p></div>`,
+      );
       await page.locator('[contenteditable]').click();
       await page.keyboard.press('End');
       const lat = await typingLatencies(page, 200);
-      figures.record('typed character to next frame, p95, bare editable page', percentile(lat, 95), 'the floor: no program code');
+      figures.record(
+        'typed character to next frame, p95, bare editable page',
+        percentile(lat, 95),
+        'the floor: no program code',
+      );
       await context.close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
@@ -119,7 +138,13 @@ describe('writing', () => {
     'a single 5 MB paragraph opened',
     async () => {
       const text = 'word '.repeat(1_000_000);
-      const project = generateProject(7, { documents: 2, folders: 1, words: 100, snapshotDocuments: 0, snapshotsEach: 0 });
+      const project = generateProject(7, {
+        documents: 2,
+        folders: 1,
+        words: 100,
+        snapshotDocuments: 0,
+        snapshotsEach: 0,
+      });
       const { docs } = shape(project);
       project.contents[docs[1]] = `<p>${text}</p>`;
       const page = await open(project, docs[0]);
@@ -128,14 +153,16 @@ describe('writing', () => {
         const t0 = performance.now();
         window.writing.select(id);
         // Until the editor holds the long text, then the frame after it.
-        const long = () => ((document.querySelector('.ProseMirror p')?.firstChild as Text | null)?.length ?? 0) > 4_000_000;
+        const long = () =>
+          ((document.querySelector('.ProseMirror p')?.firstChild as Text | null)?.length ?? 0) > 4_000_000;
         while (!long()) await new Promise((done) => requestAnimationFrame(done));
         await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
         return performance.now() - t0;
       }, docs[1]);
       figures.record('a 5 MB paragraph: selected to its editor drawn', opened, 'one run');
       const bare = await page.evaluate(async (t) => {
-        document.body.innerHTML = '<div contenteditable style="width: 640px; margin: auto; font: 19px serif; white-space: break-spaces"></div>';
+        document.body.innerHTML =
+          '<div contenteditable style="width: 640px; margin: auto; font: 19px serif; white-space: break-spaces"></div>';
         const t0 = performance.now();
         const p = document.createElement('p');
         p.textContent = t;
@@ -143,7 +170,11 @@ describe('writing', () => {
         await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
         return performance.now() - t0;
       }, text);
-      figures.record('a 5 MB paragraph drawn on a bare editable page', bare, 'the floor: the engine lays out the text once');
+      figures.record(
+        'a 5 MB paragraph drawn on a bare editable page',
+        bare,
+        'the floor: the engine lays out the text once',
+      );
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },
@@ -152,7 +183,13 @@ describe('writing', () => {
   bench(
     'the Write view of 300 scenes',
     async () => {
-      const project = generateProject(5, { documents: 300, folders: 1, words: 100000, snapshotDocuments: 0, snapshotsEach: 0 });
+      const project = generateProject(5, {
+        documents: 300,
+        folders: 1,
+        words: 100000,
+        snapshotDocuments: 0,
+        snapshotsEach: 0,
+      });
       const { folder, docs } = shape(project);
       const page = await open(project, docs[0]);
       await page.locator('.ProseMirror').waitFor();
@@ -203,7 +240,11 @@ describe('writing', () => {
         await page.keyboard.type('x');
         saves.push(await page.evaluate(() => window.writing.timeSave()));
       }
-      figures.record('save after the pause in the Write view of 300 scenes', median(saves), `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`);
+      figures.record(
+        'save after the pause in the Write view of 300 scenes',
+        median(saves),
+        `median of ${saves.length}, max ${Math.max(...saves).toFixed(2)}`,
+      );
       await page.context().close();
     },
     { iterations: 1, time: 0, warmupIterations: 0 },

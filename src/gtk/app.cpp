@@ -110,9 +110,9 @@ class Program final : public Platform {
     auto session = adopt(webkit_network_session_new(data.c_str(), cache.c_str()));
 
     auto content = adopt(webkit_user_content_manager_new());
-    const UserScript script(webkit_user_script_new(
-        script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    const UserScript script(
+        webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(content.get(), script.get());
     if (!options_.extra_script.empty()) {
       const UserScript extra(webkit_user_script_new(
@@ -125,8 +125,8 @@ class Program final : public Platform {
     webkit_user_content_manager_register_script_message_handler(content.get(), kChannel, nullptr);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                         "network-session", session.get(),
-                                         "user-content-manager", content.get(), nullptr));
+                                         "network-session", session.get(), "user-content-manager",
+                                         content.get(), nullptr));
 
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     gtk_window_set_title(window_, kProductName.data());
@@ -159,9 +159,9 @@ class Program final : public Platform {
   }
 
   void show_save_dialog(SaveDialogRequest request, SaveDialogAnswer answer) override {
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        request.title ? request.title->c_str() : nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE,
-        nullptr, nullptr);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, window_,
+                                    GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     if (request.default_path) {
@@ -384,8 +384,7 @@ int run_app(const AppOptions& options) {
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
   Program program(options, *key);
   program.watch_session(app.get());
-  g_signal_connect(app.get(), "activate",
-                   G_CALLBACK(+[](GtkApplication* a, gpointer data) {
+  g_signal_connect(app.get(), "activate", G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      static_cast<Program*>(data)->activate(a);
                    }),
                    &program);

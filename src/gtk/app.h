@@ -10,9 +10,9 @@
 namespace larkpage::gtk {
 
 struct AppOptions {
-  const AssetTable* assets = nullptr;     // the interface to serve
-  std::string page = "index.html";        // the page the window opens
-  std::string extra_script;               // placed at document start after the bridge (benchmarks)
+  const AssetTable* assets = nullptr;  // the interface to serve
+  std::string page = "index.html";     // the page the window opens
+  std::string extra_script;            // placed at document start after the bridge (benchmarks)
   // Called once per bridge request as it arrives (benchmarks time the start-up with it).
   std::function<void(std::string_view command)> on_request;
 };

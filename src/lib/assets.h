@@ -31,7 +31,8 @@ const AssetTable& embedded_assets();
 // Serves the application origin from an asset table under the delivered policy.
 class AssetServer {
  public:
-  // `bridge_origin` is appended to connect-src; `page_origin` is sent as Access-Control-Allow-Origin.
+  // `bridge_origin` is appended to connect-src; `page_origin` is sent as
+  // Access-Control-Allow-Origin.
   AssetServer(const AssetTable& table, std::string bridge_origin, std::string page_origin);
   [[nodiscard]] HttpResponse serve(std::string_view url) const;
   [[nodiscard]] const std::string& policy() const;  // the delivered policy of HTML documents

@@ -64,9 +64,9 @@ struct Caller {
 };
 
 struct BridgeConfig {
-  std::string invoke_key;             // make_invoke_key()
-  std::string app_origin;             // only requests from this origin and window `main` are served
-  std::filesystem::path app_data_dir; // the fs scope's root (need not exist yet)
+  std::string invoke_key;  // make_invoke_key()
+  std::string app_origin;  // only requests from this origin and window `main` are served
+  std::filesystem::path app_data_dir;       // the fs scope's root (need not exist yet)
   os::WriteFaults* write_faults = nullptr;  // tests only: makes the file service's writes fail
 };
 

@@ -12,15 +12,15 @@ namespace larkpage {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method;            // "POST", "OPTIONS", "GET", ...
-  std::string url;               // full URL as the web view gave it
-  Headers headers;               // names as received; lookups are case-insensitive
-  std::string body;              // raw bytes
+  std::string method;  // "POST", "OPTIONS", "GET", ...
+  std::string url;     // full URL as the web view gave it
+  Headers headers;     // names as received; lookups are case-insensitive
+  std::string body;    // raw bytes
 };
 
 struct HttpResponse {
   int status = 200;
-  Headers headers;               // Content-Type included
+  Headers headers;  // Content-Type included
   std::string body;
 };
 

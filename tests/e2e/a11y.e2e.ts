@@ -10,7 +10,9 @@ const env = useBrowserAndHost({ host: false });
 /** Serious and critical violations, each as "rule: target, …" so a failure names what to mend. */
 async function seriousViolations(page: Page, rules: 'contrast' | 'all but contrast'): Promise<string[]> {
   const axe = new AxeBuilder({ page });
-  const { violations } = await (rules === 'contrast' ? axe.withRules(['color-contrast']) : axe.disableRules(['color-contrast'])).analyze();
+  const { violations } = await (
+    rules === 'contrast' ? axe.withRules(['color-contrast']) : axe.disableRules(['color-contrast'])
+  ).analyze();
   return violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
@@ -128,7 +130,6 @@ describe.each(['light', 'dark'] as const)('%s scheme', (colorScheme) => {
       await session.close();
     }
   });
-
 });
 
 // The light palette's quiet tokens (third ink, warning) are set below 4.5:1 by design, so text

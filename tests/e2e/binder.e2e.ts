@@ -19,10 +19,23 @@ const env = useBrowserAndHost({ host: false });
 
 const seed: Seed = {
   top: [
-    ['ms', 'draft', [
-      ['ch1', 'folder', [['s1', 'text'], ['s2', 'text'], ['s3', 'text']]],
-      ['ch2', 'folder', [['deep', 'folder', [['deeper', 'text']]]]],
-    ], { title: 'Manuscript' }],
+    [
+      'ms',
+      'draft',
+      [
+        [
+          'ch1',
+          'folder',
+          [
+            ['s1', 'text'],
+            ['s2', 'text'],
+            ['s3', 'text'],
+          ],
+        ],
+        ['ch2', 'folder', [['deep', 'folder', [['deeper', 'text']]]]],
+      ],
+      { title: 'Manuscript' },
+    ],
     ['rs', 'research', [['note', 'text', [], { include: false }]], { title: 'Research' }],
     ['tr', 'trash', [], { title: 'Trash' }],
     ['loose', 'folder'],
@@ -41,7 +54,9 @@ async function withBinder(body: (s: Session) => Promise<void>) {
 
 const menuOf = (page: Page) => page.getByRole('menu', { name: /^Actions for / });
 const openMenu = async (page: Page, title: string) => {
-  await row(page, title).getByRole('button', { name: `Actions for ${title}` }).click();
+  await row(page, title)
+    .getByRole('button', { name: `Actions for ${title}` })
+    .click();
   return menuOf(page);
 };
 const toast = (page: Page) => page.locator('.toast');
@@ -49,18 +64,32 @@ const toast = (page: Page) => page.locator('.toast');
 const settled = (s: Session, check: (m: StoredMeta) => boolean) => storedMeta(s.host, check);
 const focusedRow = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
 const selectedRows = (page: Page) =>
-  tree(page).locator('[role="treeitem"][aria-selected="true"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+  tree(page)
+    .locator('[role="treeitem"][aria-selected="true"]')
+    .evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
 
 describe('tree', () => {
   test('opens depths 0 and 1, marks levels and expansion, and puts only the selected row in the tab order', () =>
     withBinder(async ({ page }) => {
       expect(await shownRows(page)).toEqual([
-        'Manuscript@1', 'ch1@2', 's1@3', 's2@3', 's3@3', 'ch2@2', 'deep@3', 'Research@1', 'note@2', 'Trash@1', 'loose@1',
+        'Manuscript@1',
+        'ch1@2',
+        's1@3',
+        's2@3',
+        's3@3',
+        'ch2@2',
+        'deep@3',
+        'Research@1',
+        'note@2',
+        'Trash@1',
+        'loose@1',
       ]);
       expect(await row(page, 'Manuscript').getAttribute('aria-expanded')).toBe('true');
       expect(await row(page, 'deep').getAttribute('aria-expanded')).toBe('false');
       expect(await row(page, 's1').getAttribute('aria-expanded')).toBeNull();
-      const tabbable = await tree(page).locator('[role="treeitem"][tabindex="0"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+      const tabbable = await tree(page)
+        .locator('[role="treeitem"][tabindex="0"]')
+        .evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
       expect(tabbable).toEqual(['s2']);
       // The toggle flips without selecting.
       await row(page, 'deep').getByRole('button', { name: 'Expand' }).click();
@@ -98,9 +127,13 @@ describe('renaming in place', () => {
       const { page } = s;
       const field = page.getByRole('textbox', { name: 'Name' });
       await row(page, 's1').locator('.line').dblclick();
-      expect(await field.evaluate((el: HTMLInputElement) => [document.activeElement === el, el.selectionStart, el.selectionEnd])).toEqual([
-        true, 0, 2,
-      ]);
+      expect(
+        await field.evaluate((el: HTMLInputElement) => [
+          document.activeElement === el,
+          el.selectionStart,
+          el.selectionEnd,
+        ]),
+      ).toEqual([true, 0, 2]);
       await page.keyboard.type('  Opening  ');
       await page.keyboard.press('Enter');
       expect(await focusedRow(page)).toBe('Opening');
@@ -165,7 +198,10 @@ describe('row menus', () => {
       const menu = await openMenu(page, 's1 copy');
       await menu.getByRole('menuitem', { name: 'Move down' }).click();
       await menu.getByRole('menuitem', { name: 'Move into the item above' }).click();
-      let meta = await settled(s, (m) => childTitles(m, 'ch1').join() === 's1,s2,s3' && m.nodes.s2.children.length === 1);
+      let meta = await settled(
+        s,
+        (m) => childTitles(m, 'ch1').join() === 's1,s2,s3' && m.nodes.s2.children.length === 1,
+      );
       expect(childTitles(meta, 's2')).toEqual(['s1 copy']);
       // The new parent keeps its state: s2 sits two levels down, so it stays collapsed and the copy's menu goes with its row.
       expect(await row(page, 's2').getAttribute('aria-expanded')).toBe('false');
@@ -216,7 +252,9 @@ describe('drag and drop', () => {
   const drop = async (page: Page, from: string, onto: string, share: number) => {
     const target = row(page, onto).locator('.line');
     const box = (await target.boundingBox())!;
-    await row(page, from).locator('.line').dragTo(target, { targetPosition: { x: box.width / 2, y: box.height * share } });
+    await row(page, from)
+      .locator('.line')
+      .dragTo(target, { targetPosition: { x: box.width / 2, y: box.height * share } });
   };
   /** Drags one row over a point of another with synthetic events; gives the hint drawn and whether the drop was accepted. */
   const hintOver = (page: Page, from: string, over: string, share: number) =>
@@ -313,7 +351,10 @@ describe('foot buttons', () => {
       await row(page, 's1').click();
       await page.getByRole('button', { name: 'Document', exact: true }).click();
       const field = page.getByRole('textbox', { name: 'Name' });
-      expect(await field.evaluate((el: HTMLInputElement) => [document.activeElement === el, el.value])).toEqual([true, 'Untitled']);
+      expect(await field.evaluate((el: HTMLInputElement) => [document.activeElement === el, el.value])).toEqual([
+        true,
+        'Untitled',
+      ]);
       await page.keyboard.type('Between');
       await page.keyboard.press('Enter');
       await row(page, 'deep').click();
@@ -321,9 +362,15 @@ describe('foot buttons', () => {
       expect(await row(page, 'deep').getAttribute('aria-expanded')).toBe('false');
       expect(await field.count()).toBe(0);
       await row(page, 'deep').getByRole('button', { name: 'Expand' }).click();
-      expect(await field.evaluate((el: HTMLInputElement) => [document.activeElement === el, el.value])).toEqual([true, 'New Folder']);
+      expect(await field.evaluate((el: HTMLInputElement) => [document.activeElement === el, el.value])).toEqual([
+        true,
+        'New Folder',
+      ]);
       await page.keyboard.press('Enter');
-      const meta = await settled(s, (m) => m.nodes.deep.children.length === 2 && childTitles(m, 'ch1').includes('Between'));
+      const meta = await settled(
+        s,
+        (m) => m.nodes.deep.children.length === 2 && childTitles(m, 'ch1').includes('Between'),
+      );
       expect(childTitles(meta, 'ch1')).toEqual(['s1', 'Between', 's2', 's3']);
       expect(childTitles(meta, 'deep')).toEqual(['deeper', 'New Folder']);
     }));

@@ -37,14 +37,27 @@ describe('typing rules', () => {
       keys: `"Hi," she said. 'It's`,
       stored: '<p>\u201CHi,\u201D she said. \u2018It\u2019s</p>',
     },
-    { name: 'a times sign as the last digit is typed', keys: '2x3 and 4 * 5', stored: '<p>2\u00D73 and 4 \u00D7 5</p>' },
-    { name: 'a fraction after whitespace keeps the space', keys: 'a 1/2 cup, x1/2 ', stored: '<p>a \u00BD cup, x1/2 </p>' },
+    {
+      name: 'a times sign as the last digit is typed',
+      keys: '2x3 and 4 * 5',
+      stored: '<p>2\u00D73 and 4 \u00D7 5</p>',
+    },
+    {
+      name: 'a fraction after whitespace keeps the space',
+      keys: 'a 1/2 cup, x1/2 ',
+      stored: '<p>a \u00BD cup, x1/2 </p>',
+    },
     {
       name: 'Enter after a fraction makes it and still splits the block',
       keys: 'Add 1/2\ncup, 1/4\nand 3/4\n- 1/2\nb',
-      stored: '<p>Add \u00BD</p><p>cup, \u00BC</p><p>and \u00BE</p><ul><li><p>\u00BD</p></li><li><p>b</p></li></ul><p></p>',
+      stored:
+        '<p>Add \u00BD</p><p>cup, \u00BC</p><p>and \u00BE</p><ul><li><p>\u00BD</p></li><li><p>b</p></li></ul><p></p>',
     },
-    { name: 'signs in parentheses, lower case only', keys: '(c) (C) (tm) ...', stored: '<p>\u00A9 (C) \u2122 \u2026</p>' },
+    {
+      name: 'signs in parentheses, lower case only',
+      keys: '(c) (C) (tm) ...',
+      stored: '<p>\u00A9 (C) \u2122 \u2026</p>',
+    },
     { name: 'one hash and a space make a heading', keys: '# Title', stored: '<h1>Title</h1><p></p>' },
     { name: 'four hashes stay as typed', keys: '#### x', stored: '<p>#### x</p>' },
     { name: 'a quote marker wraps the block', keys: '> said', stored: '<blockquote><p>said</p></blockquote><p></p>' },
@@ -171,7 +184,11 @@ describe('paste and copy', () => {
   });
 
   const plain: { name: string; text: string; stored: string }[] = [
-    { name: 'Markdown emphasis from outside is converted', text: 'a **word** and *this*', stored: '<p>a <strong>word</strong> and <em>this</em></p>' },
+    {
+      name: 'Markdown emphasis from outside is converted',
+      text: 'a **word** and *this*',
+      stored: '<p>a <strong>word</strong> and <em>this</em></p>',
+    },
     {
       name: 'lines numbered 1 and 2 become an ordered list',
       text: '1. one\n\n2. two',
@@ -213,7 +230,10 @@ describe('paste and copy', () => {
     await page.keyboard.press('Control+c');
     const copied = await page.evaluate(async () => {
       const [item] = await navigator.clipboard.read();
-      return { html: await (await item.getType('text/html')).text(), text: await (await item.getType('text/plain')).text() };
+      return {
+        html: await (await item.getType('text/html')).text(),
+        text: await (await item.getType('text/plain')).text(),
+      };
     });
     expect(copied.text).toBe('one **two**\n\nthree');
     expect(copied.html).toContain('data-pm-slice');
@@ -221,7 +241,9 @@ describe('paste and copy', () => {
     await page.keyboard.press('Control+End');
     await page.keyboard.press('Enter');
     await page.keyboard.press('Control+v');
-    expect(await savedText(page)).toBe('<p>one **two**</p><p><em>three</em></p><p>one **two**</p><p><em>three</em></p>');
+    expect(await savedText(page)).toBe(
+      '<p>one **two**</p><p><em>three</em></p><p>one **two**</p><p><em>three</em></p>',
+    );
     await page.context().close();
   });
 });

@@ -18,7 +18,12 @@ beforeAll(async () => {
     logLevel: 'silent',
     build: {
       outDir: out,
-      lib: { entry: resolve(import.meta.dirname, 'pages/format.ts'), formats: ['iife'], name: 'format', fileName: () => 'format.js' },
+      lib: {
+        entry: resolve(import.meta.dirname, 'pages/format.ts'),
+        formats: ['iife'],
+        name: 'format',
+        fileName: () => 'format.js',
+      },
     },
   });
   page = await env.browser.newPage();
@@ -42,12 +47,19 @@ test('random stored HTML: reading never throws and writing is idempotent', async
   const failures = await page.evaluate(() => {
     // A small seeded generator, so a failure can be replayed.
     let seed = 0x5eed;
-    const rand = () => ((seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32);
-    const pick = <T,>(xs: T[]) => xs[Math.floor(rand() * xs.length)];
+    const rand = () => (seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32;
+    const pick = <T>(xs: T[]) => xs[Math.floor(rand() * xs.length)];
     const words = ['a', 'word', 'é', '&amp;', '<', '>', '&nbsp;', ' ', '  ', '\n', '\t', '“x”', 'x—y'];
     const inline = ['b', 'strong', 'i', 'em', 'u', 's', 'strike', 'del', 'span', 'a', 'code', 'font', 'sup'];
     const block = ['p', 'div', 'h1', 'h2', 'h3', 'h5', 'blockquote', 'ul', 'ol', 'li', 'pre', 'section', 'table', 'td'];
-    const styles = ['', ' style="font-weight:bold"', ' style="font-style:italic"', ' style="text-decoration:underline line-through"', ' style="font-weight:400"', ' style="list-style-type:lower-roman"'];
+    const styles = [
+      '',
+      ' style="font-weight:bold"',
+      ' style="font-style:italic"',
+      ' style="text-decoration:underline line-through"',
+      ' style="font-weight:400"',
+      ' style="list-style-type:lower-roman"',
+    ];
     const gen = (depth: number): string => {
       let s = '';
       const n = 1 + Math.floor(rand() * 4);

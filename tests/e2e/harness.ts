@@ -24,7 +24,11 @@ export interface TestHost {
   /** Queues the next answer of the save dialog (null: the user cancels). */
   answerDialog(path: string | null): Promise<void>;
   /** What the page last asked the save dialog for. */
-  lastDialog(): Promise<{ title: string | null; defaultPath: string | null; filters: { name: string; extensions: string[] }[] }>;
+  lastDialog(): Promise<{
+    title: string | null;
+    defaultPath: string | null;
+    filters: { name: string; extensions: string[] }[];
+  }>;
   /** Makes the next `count` file writes fail (-1: every write until called with 0). */
   failWrites(count: number): Promise<void>;
   /** Forwards one message-channel text and gives the script the page must run. */
@@ -60,7 +64,10 @@ export async function startHost(options: { data?: string; port?: number } = {}):
       child.kill('SIGKILL');
       fail(new Error(`larkpage-testhost ${why}; its standard error:\n${stderr || '(nothing)'}`));
     };
-    const timer = setTimeout(() => give(`printed ${JSON.stringify(seen)} in ${HOST_START_MS} ms, not its three lines`), HOST_START_MS);
+    const timer = setTimeout(
+      () => give(`printed ${JSON.stringify(seen)} in ${HOST_START_MS} ms, not its three lines`),
+      HOST_START_MS,
+    );
     // "close" comes after the pipes are drained, so every line of standard error is in.
     child.once('close', (code, signal) => give(`exited (${signal ?? `status ${code}`}) before it was ready`));
     child.once('error', (error) => give(`could not start: ${error.message}`));
@@ -162,7 +169,10 @@ export function watchPageErrors(context: BrowserContext): void {
  * the last (`{ host: false }`: the tests start their own hosts). A test after which a watched page
  * (every page `openApp` opens) has thrown an uncaught error fails with it.
  */
-export function useBrowserAndHost(options: { host?: boolean } = {}): { readonly browser: Browser; readonly host: TestHost } {
+export function useBrowserAndHost(options: { host?: boolean } = {}): {
+  readonly browser: Browser;
+  readonly host: TestHost;
+} {
   let browser: Browser | undefined;
   let host: TestHost | undefined;
   beforeAll(async () => {
@@ -181,7 +191,8 @@ export function useBrowserAndHost(options: { host?: boolean } = {}): { readonly 
       return browser;
     },
     get host() {
-      if (!host) throw new Error(options.host === false ? 'this file starts its own hosts' : 'no host before the tests start');
+      if (!host)
+        throw new Error(options.host === false ? 'this file starts its own hosts' : 'no host before the tests start');
       return host;
     },
   };

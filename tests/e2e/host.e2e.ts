@@ -17,9 +17,15 @@ describe('delivery', () => {
     const policy = response.headers()['content-security-policy'];
     const scripts = readdirSync(join(build, 'ui/assets')).filter((f) => f.endsWith('.js'));
     const hashes = scripts.map(
-      (f) => `'sha256-${createHash('sha256').update(readFileSync(join(build, 'ui/assets', f))).digest('base64')}'`,
+      (f) =>
+        `'sha256-${createHash('sha256')
+          .update(readFileSync(join(build, 'ui/assets', f)))
+          .digest('base64')}'`,
     );
-    const scriptSrc = policy.split('; ').find((d) => d.startsWith('script-src '))!.split(' ');
+    const scriptSrc = policy
+      .split('; ')
+      .find((d) => d.startsWith('script-src '))!
+      .split(' ');
     expect(scriptSrc.slice(0, 2)).toEqual(['script-src', "'self'"]);
     expect(scriptSrc.slice(2).sort()).toEqual(hashes.sort());
     expect(policy).toContain("style-src 'self' 'unsafe-inline';");
@@ -54,9 +60,7 @@ describe('delivery', () => {
           img.src = src;
         });
       const outside = await image('http://example.com/a.png');
-      const inline = await image(
-        'data:image/gif;base64,R0lGODlhAQABAAAAACH5BAEKAAEALAAAAAABAAEAAAICTAEAOw==',
-      );
+      const inline = await image('data:image/gif;base64,R0lGODlhAQABAAAAACH5BAEKAAEALAAAAAABAAEAAAICTAEAOw==');
       return { fetched, outside, inline };
     });
     expect(result).toEqual({ fetched: 'refused', outside: 'refused', inline: 'loaded' });
@@ -111,14 +115,18 @@ describe('bridge', () => {
       await write('rt/a%2Eb%25.json', 'x');
       out.push(await read('rt/a/b/one.json'));
       out.push(await b.invoke('plugin:fs|exists', { path: 'rt/a/b/one.json', options: o }));
-      out.push(await b.invoke('plugin:fs|rename', {
-        oldPath: 'rt/a/b/one.json',
-        newPath: 'rt/a/two.json',
-        options: { oldPathBaseDir: 14, newPathBaseDir: 14 },
-      }));
+      out.push(
+        await b.invoke('plugin:fs|rename', {
+          oldPath: 'rt/a/b/one.json',
+          newPath: 'rt/a/two.json',
+          options: { oldPathBaseDir: 14, newPathBaseDir: 14 },
+        }),
+      );
       out.push(await b.invoke('plugin:fs|exists', { path: 'rt/a/b/one.json', options: o }));
       out.push(await b.invoke('plugin:fs|remove', { path: 'rt/a/b', options: o }));
-      out.push(await b.invoke('plugin:fs|read_text_file', { path: 'rt/missing', options: o }).catch((e) => `error: ${e}`));
+      out.push(
+        await b.invoke('plugin:fs|read_text_file', { path: 'rt/missing', options: o }).catch((e) => `error: ${e}`),
+      );
       out.push(await b.invoke('plugin:opener|open_url', { url: 'https://example.com' }).catch((e) => `error: ${e}`));
       return out;
     });
@@ -180,7 +188,10 @@ describe('bridge', () => {
 describe('the test host', () => {
   test('a second host cannot listen on the port of a running one', async () => {
     // Sharing a port would let the kernel hand some of a page's requests to the other host.
-    const second = spawnSync(join(build, 'larkpage-testhost'), ['--port', new URL(env.host.origin).port], { encoding: 'utf8', timeout: 5000 });
+    const second = spawnSync(join(build, 'larkpage-testhost'), ['--port', new URL(env.host.origin).port], {
+      encoding: 'utf8',
+      timeout: 5000,
+    });
     expect(second.status).toBe(1);
     expect(second.stderr).toContain('cannot listen on 127.0.0.1');
   });

@@ -67,8 +67,11 @@ const seed = (meta: Record<string, unknown> = {}): Seed => ({
   },
 });
 
-const withInspector = (body: (s: Session) => Promise<void>, options: SessionOptions = {}, meta?: Record<string, unknown>) =>
-  inSession(browser, { seed: seed(meta), ...options }, body);
+const withInspector = (
+  body: (s: Session) => Promise<void>,
+  options: SessionOptions = {},
+  meta?: Record<string, unknown>,
+) => inSession(browser, { seed: seed(meta), ...options }, body);
 
 const pane = (page: Page) => page.getByRole('region', { name: 'Inspector' });
 const projectTab = (page: Page) => pane(page).getByRole('tab', { name: 'Project' }).click();
@@ -243,7 +246,8 @@ describe('Document tab', () => {
       await pane(page).getByRole('button', { name: 'Delete' }).click();
       expect(await list()).toHaveLength(3);
       const snapsFile = join(projectDir(host), 'snaps', 's1.json');
-      const titles = () => (JSON.parse(readFileSync(snapsFile, 'utf8')).list as { title: string }[]).map((e) => e.title);
+      const titles = () =>
+        (JSON.parse(readFileSync(snapsFile, 'utf8')).list as { title: string }[]).map((e) => e.title);
       await expect.poll(titles, { timeout: 8000 }).toEqual(['', '', 'First pass']);
       // Another item closes any open snapshot.
       await rows.nth(0).click();

@@ -23,25 +23,23 @@ afterAll(async () => {
 });
 
 const seed: Seed = {
-  top: roots(
+  top: roots([
     [
+      'ch1',
+      'folder',
       [
-        'ch1',
-        'folder',
+        ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans.' }],
         [
-          ['a', 'text', [], { title: 'Arrival', label: 'l3', status: 's2', synopsis: 'Mara reaches the salt pans.' }],
-          [
-            'part',
-            'folder',
-            [['deep', 'folder', [['deepest', 'text', [], { title: 'Deepest' }]], { title: 'Deep' }]],
-            { title: 'Part' },
-          ],
-          ['b', 'text', [['b1', 'text', [], { title: 'Aside', include: false }]], { title: 'Bargain' }],
+          'part',
+          'folder',
+          [['deep', 'folder', [['deepest', 'text', [], { title: 'Deepest' }]], { title: 'Deep' }]],
+          { title: 'Part' },
         ],
-        { title: 'Chapter One' },
+        ['b', 'text', [['b1', 'text', [], { title: 'Aside', include: false }]], { title: 'Bargain' }],
       ],
+      { title: 'Chapter One' },
     ],
-  ),
+  ]),
   selected: 'ch1',
   meta: {
     labels: [
@@ -210,16 +208,14 @@ describe('looks', () => {
 
 describe('a long outline', () => {
   const many: Seed = {
-    top: roots(
+    top: roots([
       [
-        [
-          'ch',
-          'folder',
-          Array.from({ length: 300 }, (_, i): SeedNode => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]),
-          { title: 'Long chapter' },
-        ],
+        'ch',
+        'folder',
+        Array.from({ length: 300 }, (_, i): SeedNode => [`d${i}`, 'text', [], { title: `Scene ${i + 1}` }]),
+        { title: 'Long chapter' },
       ],
-    ),
+    ]),
     selected: 'ch',
   };
 

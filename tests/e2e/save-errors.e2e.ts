@@ -16,7 +16,11 @@ afterAll(async () => {
 });
 
 const seed: Seed = {
-  top: [['ms', 'draft', [['s1', 'text']]], ['rs', 'research'], ['tr', 'trash']],
+  top: [
+    ['ms', 'draft', [['s1', 'text']]],
+    ['rs', 'research'],
+    ['tr', 'trash'],
+  ],
   selected: 's1',
   texts: { s1: '<p>One.</p>' },
 };
@@ -25,53 +29,61 @@ const seed: Seed = {
 const root = process.getuid?.() === 0;
 
 describe('a full disk', () => {
-  test.skipIf(!root)('the banner says the disk is full, the files stay whole, and “Try again” writes everything once space is free', async () => {
-    const host = await startHost();
-    const projects = join(host.data, 'projects');
-    mkdirSync(projects);
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256k', 'tmpfs', projects]);
-    const { context, page } = await (async () => {
-      writeSeed(host, seed);
-      return openApp(browser, host);
-    })().catch(async (error) => {
-      await host.stop();
-      execFileSync('umount', [projects]);
-      throw error;
-    });
-    try {
-      const dir = projectDir(host);
-      await page.getByRole('heading', { level: 1, name: 'Seeded · Larkpage' }).waitFor();
-      const before = { meta: readFileSync(join(dir, 'project.json'), 'utf8'), doc: readFileSync(join(dir, 'docs/s1.json'), 'utf8') };
-      const filler = join(projects, 'filler');
+  test.skipIf(!root)(
+    'the banner says the disk is full, the files stay whole, and “Try again” writes everything once space is free',
+    async () => {
+      const host = await startHost();
+      const projects = join(host.data, 'projects');
+      mkdirSync(projects);
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256k', 'tmpfs', projects]);
+      const { context, page } = await (async () => {
+        writeSeed(host, seed);
+        return openApp(browser, host);
+      })().catch(async (error) => {
+        await host.stop();
+        execFileSync('umount', [projects]);
+        throw error;
+      });
       try {
-        writeFileSync(filler, Buffer.alloc(1 << 20));
-      } catch {
-        // ENOSPC: the filler now holds every free block.
-      }
-      await page.locator('.ProseMirror').click();
-      await page.keyboard.press('Control+End');
-      await page.keyboard.type(' Two');
-      const banner = page.getByRole('alert');
-      await expect.poll(() => banner.textContent(), { timeout: 5000 }).toContain('Could not save: the disk is full. Free some space, then choose “Try again”.');
-      await expect.poll(() => page.locator('.save').textContent()).toContain('Not saved');
-      expect(readFileSync(join(dir, 'project.json'), 'utf8')).toBe(before.meta);
-      expect(readFileSync(join(dir, 'docs/s1.json'), 'utf8')).toBe(before.doc);
+        const dir = projectDir(host);
+        await page.getByRole('heading', { level: 1, name: 'Seeded · Larkpage' }).waitFor();
+        const before = {
+          meta: readFileSync(join(dir, 'project.json'), 'utf8'),
+          doc: readFileSync(join(dir, 'docs/s1.json'), 'utf8'),
+        };
+        const filler = join(projects, 'filler');
+        try {
+          writeFileSync(filler, Buffer.alloc(1 << 20));
+        } catch {
+          // ENOSPC: the filler now holds every free block.
+        }
+        await page.locator('.ProseMirror').click();
+        await page.keyboard.press('Control+End');
+        await page.keyboard.type(' Two');
+        const banner = page.getByRole('alert');
+        await expect
+          .poll(() => banner.textContent(), { timeout: 5000 })
+          .toContain('Could not save: the disk is full. Free some space, then choose “Try again”.');
+        await expect.poll(() => page.locator('.save').textContent()).toContain('Not saved');
+        expect(readFileSync(join(dir, 'project.json'), 'utf8')).toBe(before.meta);
+        expect(readFileSync(join(dir, 'docs/s1.json'), 'utf8')).toBe(before.doc);
 
-      // A cut-off .tmp would hold the space that the writer is asked to free.
-      const tmps = () => [...readdirSync(dir), ...readdirSync(join(dir, 'docs'))].filter((n) => n.endsWith('.tmp'));
-      expect(tmps()).toEqual([]);
-      rmSync(filler);
-      await banner.getByRole('button', { name: 'Try again' }).click();
-      await expect.poll(() => readFileSync(join(dir, 'docs/s1.json'), 'utf8')).toBe('{"html":"<p>One. Two</p>"}');
-      expect(JSON.parse(readFileSync(join(dir, 'project.json'), 'utf8')).nodes.s1.words).toBe(2);
-      await expect.poll(() => banner.count()).toBe(0);
-      expect(tmps()).toEqual([]);
-    } finally {
-      await context.close();
-      await host.stop();
-      execFileSync('umount', [projects]);
-    }
-  });
+        // A cut-off .tmp would hold the space that the writer is asked to free.
+        const tmps = () => [...readdirSync(dir), ...readdirSync(join(dir, 'docs'))].filter((n) => n.endsWith('.tmp'));
+        expect(tmps()).toEqual([]);
+        rmSync(filler);
+        await banner.getByRole('button', { name: 'Try again' }).click();
+        await expect.poll(() => readFileSync(join(dir, 'docs/s1.json'), 'utf8')).toBe('{"html":"<p>One. Two</p>"}');
+        expect(JSON.parse(readFileSync(join(dir, 'project.json'), 'utf8')).nodes.s1.words).toBe(2);
+        await expect.poll(() => banner.count()).toBe(0);
+        expect(tmps()).toEqual([]);
+      } finally {
+        await context.close();
+        await host.stop();
+        execFileSync('umount', [projects]);
+      }
+    },
+  );
 });
 
 describe('two windows on one project folder', () => {
@@ -106,9 +118,11 @@ describe('two windows on one project folder', () => {
       // This window types on: nothing of the other's is written over.
       await typeAtEnd(here, ' From here.');
       const banner = here.getByRole('alert');
-      await expect.poll(() => banner.textContent(), { timeout: 5000 }).toContain(
-        'This project was changed in another window, so this window stopped saving. Reload it to go on; the text typed here is kept as a snapshot.',
-      );
+      await expect
+        .poll(() => banner.textContent(), { timeout: 5000 })
+        .toContain(
+          'This project was changed in another window, so this window stopped saving. Reload it to go on; the text typed here is kept as a snapshot.',
+        );
       await expect.poll(() => here.locator('.save').textContent()).toContain('Not saved');
       await here.waitForTimeout(1500);
       expect([read('project.json'), read('docs/s1.json')]).toEqual([theirs.meta, theirs.doc]);
@@ -118,7 +132,9 @@ describe('two windows on one project folder', () => {
       await expect.poll(() => row(here, 'Untitled').count()).toBe(1);
       await expect.poll(() => here.locator('.ProseMirror').textContent()).toBe('One. From there.');
       await expect
-        .poll(() => existsSync(join(dir, 'snaps/s1.json')) && JSON.parse(read('snaps/s1.json')).list[0], { timeout: 5000 })
+        .poll(() => existsSync(join(dir, 'snaps/s1.json')) && JSON.parse(read('snaps/s1.json')).list[0], {
+          timeout: 5000,
+        })
         .toMatchObject({ title: 'Before reloading', html: '<p>One. From here.</p>' });
       await here.screenshot({ path: join(artifacts, 'reloaded-after-another-window.png') });
     } finally {

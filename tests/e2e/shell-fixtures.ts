@@ -133,7 +133,12 @@ export function roots(manuscript: SeedNode[], research: SeedNode[] = [], trash: 
 }
 
 /** A node as stored, with every default and the given fields (the title is the id unless given). */
-export function storedNode(id: string, type: NodeType, children: string[], fields: Partial<BinderNode> = {}): BinderNode {
+export function storedNode(
+  id: string,
+  type: NodeType,
+  children: string[],
+  fields: Partial<BinderNode> = {},
+): BinderNode {
   return newNode(type, id, { id, children, created: 1, modified: 1, ...fields });
 }
 

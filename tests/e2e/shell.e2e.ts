@@ -53,7 +53,9 @@ describe('saving', () => {
       await expect.poll(() => saveStatus(page).textContent(), { timeout: 5000 }).toBe('Not saved');
       const banner = page.getByRole('alert');
       // The test host fails writes as a full disk does, and the banner says so.
-      expect(await banner.textContent()).toContain('Could not save: the disk is full. Free some space, then choose “Try again”.');
+      expect(await banner.textContent()).toContain(
+        'Could not save: the disk is full. Free some space, then choose “Try again”.',
+      );
       await host.failWrites(0);
       await banner.getByRole('button', { name: 'Try again' }).click();
       await expect.poll(() => saveStatus(page).textContent(), { timeout: 8000 }).toBe('Saved');
@@ -243,14 +245,20 @@ describe('More menu and backups', () => {
       const ms = backup.meta.draftId;
       for (let i = 0; i < 240; i++) {
         const id = 'many' + i;
-        backup.meta.nodes[id] = { ...backup.meta.nodes[backup.meta.ui.selected], id, title: `Scene ${i}`, children: [] };
+        backup.meta.nodes[id] = {
+          ...backup.meta.nodes[backup.meta.ui.selected],
+          id,
+          title: `Scene ${i}`,
+          children: [],
+        };
         backup.meta.nodes[ms].children.push(id);
         backup.contents[id] = `<p>Scene ${i}.</p>`;
       }
       writeFileSync(file, JSON.stringify(backup));
       // Slow writes, as a slow disk or ten thousand texts would make them.
       await page.route('**/ipc/**', async (route) => {
-        if (decodeURIComponent(route.request().url()).includes('write')) await new Promise((done) => setTimeout(done, 100));
+        if (decodeURIComponent(route.request().url()).includes('write'))
+          await new Promise((done) => setTimeout(done, 100));
         await route.continue();
       });
       const chooser = page.waitForEvent('filechooser');
@@ -293,10 +301,13 @@ describe('focus mode and view keys', () => {
       await keep(page);
       await page.keyboard.press('Alt+KeyF');
       const overlay = page.getByRole('dialog', { name: 'Focus mode' });
-      await expect.poll(() => page.evaluate(() => !!document.activeElement?.closest('[aria-label="Focus mode"] .ProseMirror'))).toBe(true);
+      await expect
+        .poll(() => page.evaluate(() => !!document.activeElement?.closest('[aria-label="Focus mode"] .ProseMirror')))
+        .toBe(true);
       await page.keyboard.type(' Kept.');
       await leave(page);
       expect(await overlay.count()).toBe(0);
       await expect.poll(() => page.locator('.ProseMirror').first().innerText()).toMatch(/ Kept\.$/);
-    }));
+    }),
+  );
 });

@@ -18,7 +18,8 @@ async function withStart(body: (s: Session) => Promise<void>) {
 }
 
 const dialog = (page: Page) => page.getByRole('dialog', { name: 'Start a project' });
-const saved = (page: Page) => expect.poll(() => page.locator('header [role="status"]').textContent(), { timeout: 8000 }).toBe('Saved');
+const saved = (page: Page) =>
+  expect.poll(() => page.locator('header [role="status"]').textContent(), { timeout: 8000 }).toBe('Saved');
 
 describe('texts and layout', () => {
   test('shows every text; the Blank card changes the title placeholder without touching typed text', () =>
@@ -31,16 +32,31 @@ describe('texts and layout', () => {
       expect(await d.getByText('The Salt Road', { exact: true }).evaluate((el) => el.tagName)).toBe('I');
       const cards = d.getByRole('radiogroup', { name: 'Template' }).getByRole('radio');
       expect(await cards.count()).toBe(2);
-      expect(await d.getByText('Manuscript, Research and Trash, with one empty chapter to start.').isVisible()).toBe(true);
+      expect(await d.getByText('Manuscript, Research and Trash, with one empty chapter to start.').isVisible()).toBe(
+        true,
+      );
       const title = d.getByRole('textbox', { name: 'Title' });
       expect(await title.getAttribute('placeholder')).toBe('Untitled Novel');
-      expect(await d.getByRole('textbox', { name: 'Author' }).getAttribute('placeholder')).toBe('Name on the manuscript');
+      expect(await d.getByRole('textbox', { name: 'Author' }).getAttribute('placeholder')).toBe(
+        'Name on the manuscript',
+      );
       await title.fill('Kept text');
       await d.getByText('Blank', { exact: true }).click();
-      expect([await title.getAttribute('placeholder'), await title.inputValue()]).toEqual(['Untitled Project', 'Kept text']);
-      expect(await d.getByText('Your work saves automatically on this computer as you type. Nothing leaves your machine.').isVisible()).toBe(true);
+      expect([await title.getAttribute('placeholder'), await title.inputValue()]).toEqual([
+        'Untitled Project',
+        'Kept text',
+      ]);
+      expect(
+        await d
+          .getByText('Your work saves automatically on this computer as you type. Nothing leaves your machine.')
+          .isVisible(),
+      ).toBe(true);
       // No close button, and neither Escape nor a click outside closes it.
-      expect(await d.getByRole('button').allInnerTexts()).toEqual(['Create project', 'Keep the sample', 'Open a backup']);
+      expect(await d.getByRole('button').allInnerTexts()).toEqual([
+        'Create project',
+        'Keep the sample',
+        'Open a backup',
+      ]);
       await page.keyboard.press('Escape');
       await page.mouse.click(10, 600);
       expect(await d.isVisible()).toBe(true);
@@ -108,7 +124,9 @@ describe('actions', () => {
       const notBackup = join(host.data, 'list.json');
       writeFileSync(notBackup, '{"meta": {"title": "x"}}');
       await pick(notBackup);
-      await expect.poll(() => dialog(page).getByRole('alert').textContent()).toBe('That file is not a Larkpage project backup.');
+      await expect
+        .poll(() => dialog(page).getByRole('alert').textContent())
+        .toBe('That file is not a Larkpage project backup.');
       expect(await dialog(page).isVisible()).toBe(true);
       expect(projectFiles(host)).toEqual([]);
       expect(await page.getByRole('heading', { level: 1 }).textContent()).toBe('The Salt Road · Larkpage');

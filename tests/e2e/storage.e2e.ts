@@ -26,7 +26,9 @@ const fileText = (session: Session, path: string) => {
 function records(session: Session, folder: string): Record<string, unknown> {
   const dir = join(projectDir(session.host), folder);
   const out: Record<string, unknown> = {};
-  for (const name of readdirSync(dir).filter((n) => n.endsWith('.json')).sort()) {
+  for (const name of readdirSync(dir)
+    .filter((n) => n.endsWith('.json'))
+    .sort()) {
     out[name.slice(0, -'.json'.length)] = JSON.parse(readFileSync(join(dir, name), 'utf8'));
   }
   return out;
@@ -38,7 +40,15 @@ const EDITOR_PAUSE_MS = 300;
 describe('when changes reach the disk', () => {
   test('a text change writes project.json 700 ms and the document 900 ms after the editor hands it over', () =>
     withSession(
-      { top: [['ms', 'draft', [['s1', 'text']]], ['rs', 'research'], ['tr', 'trash']], selected: 's1', texts: { s1: '<p>One.</p>' } },
+      {
+        top: [
+          ['ms', 'draft', [['s1', 'text']]],
+          ['rs', 'research'],
+          ['tr', 'trash'],
+        ],
+        selected: 's1',
+        texts: { s1: '<p>One.</p>' },
+      },
       async (s) => {
         const { page } = s;
         await page.locator('.ProseMirror').click();
@@ -67,7 +77,11 @@ describe('the flush before the window closes', () => {
   test('hands over the text typed a moment ago and writes it with the meta before it answers', () =>
     withSession(
       {
-        top: [['ms', 'draft', [['s1', 'text']]], ['rs', 'research'], ['tr', 'trash']],
+        top: [
+          ['ms', 'draft', [['s1', 'text']]],
+          ['rs', 'research'],
+          ['tr', 'trash'],
+        ],
         selected: 's1',
         texts: { s1: '<p>One.</p>' },
       },
@@ -77,7 +91,9 @@ describe('the flush before the window closes', () => {
         await page.keyboard.press('Control+End');
         await page.keyboard.type(' Two');
         // Still inside the editor's pause: nothing of it is anywhere but the editor.
-        const answer = await page.evaluate(() => (window as unknown as { __larkpageFlush: () => Promise<boolean> }).__larkpageFlush());
+        const answer = await page.evaluate(() =>
+          (window as unknown as { __larkpageFlush: () => Promise<boolean> }).__larkpageFlush(),
+        );
         expect(answer).toBe(true);
         expect(JSON.parse(fileText(s, 'docs/s1.json')!)).toEqual({ html: '<p>One. Two</p>' });
         expect(JSON.parse(fileText(s, 'project.json')!).nodes.s1.words).toBe(2);
@@ -90,12 +106,34 @@ describe('backups', () => {
   const snapshot = { at: 1_700_000_000_000, title: 'Before the storm', html: '<p>Old text.</p>' };
   const seed: Seed = {
     top: [
-      ['ms', 'draft', [
-        ['ch', 'folder', [
-          ['s1', 'text', [], { title: 'Arrival', label: 'l1', status: 's2', keywords: ['sea'], target: 1200, synopsis: 'She lands.' }],
-          ['s2', 'text', [], { title: 'Storm' }],
-        ], { title: 'Chapter One', label: 'l2', target: 5000 }],
-      ], { title: 'Manuscript' }],
+      [
+        'ms',
+        'draft',
+        [
+          [
+            'ch',
+            'folder',
+            [
+              [
+                's1',
+                'text',
+                [],
+                {
+                  title: 'Arrival',
+                  label: 'l1',
+                  status: 's2',
+                  keywords: ['sea'],
+                  target: 1200,
+                  synopsis: 'She lands.',
+                },
+              ],
+              ['s2', 'text', [], { title: 'Storm' }],
+            ],
+            { title: 'Chapter One', label: 'l2', target: 5000 },
+          ],
+        ],
+        { title: 'Manuscript' },
+      ],
       ['rs', 'research', [['note', 'text', [], { title: 'Facts', include: false }]], { title: 'Research' }],
       ['tr', 'trash', [], { title: 'Trash' }],
     ],
@@ -144,7 +182,13 @@ describe('backups', () => {
       expect(meta.nodes.ms.children).toEqual(['ch']);
       expect(meta.nodes.ch.children).toEqual(['s1', 's2']);
       expect(meta.nodes.rs.children).toEqual(['note']);
-      expect(meta.nodes.s1).toMatchObject({ label: 'l1', status: 's2', keywords: ['sea'], target: 1200, synopsis: 'She lands.' });
+      expect(meta.nodes.s1).toMatchObject({
+        label: 'l1',
+        status: 's2',
+        keywords: ['sea'],
+        target: 1200,
+        synopsis: 'She lands.',
+      });
       expect(meta.nodes.ch).toMatchObject({ title: 'Chapter One', label: 'l2', target: 5000 });
       expect(meta.nodes.note.include).toBe(false);
       expect(meta.labels).toEqual(seed.meta!.labels);
@@ -153,11 +197,13 @@ describe('backups', () => {
       expect(meta.ui).toEqual({ selected: 's2' });
       expect(await row(page, 'Storm').getAttribute('aria-selected')).toBe('true');
 
-      await expect.poll(() => records(s, 'docs')).toMatchObject({
-        s1: { html: '<p>First <em>scene</em>.</p>' },
-        s2: { html: '<p>Second.</p>' },
-        note: { html: '<p>Facts.</p>' },
-      });
+      await expect
+        .poll(() => records(s, 'docs'))
+        .toMatchObject({
+          s1: { html: '<p>First <em>scene</em>.</p>' },
+          s2: { html: '<p>Second.</p>' },
+          note: { html: '<p>Facts.</p>' },
+        });
       expect(records(s, 'snaps')).toEqual({ s1: { list: [snapshot] } });
     }));
 });

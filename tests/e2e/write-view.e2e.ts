@@ -22,7 +22,12 @@ const BOOK: FixtureNode[] = [
     ],
   },
   { id: 'empty', title: 'Only folders', folder: true, children: [{ id: 'f1', title: 'Inner', folder: true }] },
-  { id: 'p1', title: 'Parent', html: '<p>parent text</p>', children: [{ id: 'c1', title: 'Child', html: '<p>child</p>' }] },
+  {
+    id: 'p1',
+    title: 'Parent',
+    html: '<p>parent text</p>',
+    children: [{ id: 'c1', title: 'Child', html: '<p>child</p>' }],
+  },
   { id: 'big', title: 'Big', folder: true, children: [{ id: 'b1', title: 'Long', html: words(1234) }] },
 ];
 
@@ -61,9 +66,11 @@ describe('the continuous page', () => {
 
   test('sections, dashed rules and dividers follow the tree; an untitled section says so', async () => {
     const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
-    expect(await page.locator('.page > *').evaluateAll((els) => els.map((e) => e.className.split(' ')[0] + ':' + (e.getAttribute('data-section') ?? '')))).toEqual([
-      'head:', 'section:s1', 'rule:', 'section:s2', 'rule:', 'section:s3', 'divider:', 'section:s4',
-    ]);
+    expect(
+      await page
+        .locator('.page > *')
+        .evaluateAll((els) => els.map((e) => e.className.split(' ')[0] + ':' + (e.getAttribute('data-section') ?? ''))),
+    ).toEqual(['head:', 'section:s1', 'rule:', 'section:s2', 'rule:', 'section:s3', 'divider:', 'section:s4']);
     expect(await sectionTitle(page, 's3').innerText()).toBe('UNTITLED');
     expect(await sectionTitle(page, 's3').getAttribute('title')).toBe('Open on its own');
     await sectionTitle(page, 's3').click();
@@ -113,13 +120,20 @@ describe('the continuous page', () => {
     await page.mouse.move(target!.x + target!.width - 2, target!.y + target!.height / 2, { steps: 10 });
     await page.mouse.up();
     await expect.poll(() => storedOnDisk(env.host, 's1'), { timeout: 5000 }).toBe('<p>Keep this. </p>');
-    await expect.poll(() => storedOnDisk(env.host, 's2'), { timeout: 5000 }).toMatch(/^<p>Second scene here\. ?Move me\.<\/p>$/);
+    await expect
+      .poll(() => storedOnDisk(env.host, 's2'), { timeout: 5000 })
+      .toMatch(/^<p>Second scene here\. ?Move me\.<\/p>$/);
     await context.close();
   });
 
   test('sections far down the page get their editors as they come near and take typing', async () => {
     const many: FixtureNode[] = [
-      { id: 'many', title: 'Many', folder: true, children: Array.from({ length: 40 }, (_, i) => ({ id: `m${i}`, title: `Scene ${i}`, html: words(150) })) },
+      {
+        id: 'many',
+        title: 'Many',
+        folder: true,
+        children: Array.from({ length: 40 }, (_, i) => ({ id: `m${i}`, title: `Scene ${i}`, html: words(150) })),
+      },
       { id: 'other', title: 'Other', html: '<p>other</p>' },
     ];
     const { page, context } = await openWriting(env.browser, env.host, many, 'many');
@@ -162,7 +176,10 @@ describe('clicks on the page that miss the text', () => {
       name: 'in the sheet left of a line: the start of that line',
       nodes: TWO_LINES,
       select: 'd',
-      at: async (page) => ({ x: (await box(page, '.page')).x + 12, y: middle(await box(page, '.ProseMirror p:nth-child(2)')) }),
+      at: async (page) => ({
+        x: (await box(page, '.page')).x + 12,
+        y: middle(await box(page, '.ProseMirror p:nth-child(2)')),
+      }),
       stored: { d: '<p>first</p><p>a bsecond</p>' },
     },
     {
@@ -234,9 +251,12 @@ describe('formatting toolbar', () => {
   const style = (page: Page) => page.locator('#para-style').inputValue();
 
   test('the style choice follows the selection, and choosing one is a single undo step', async () => {
-    const { page, context } = await openWriting(env.browser, env.host, [
-      { id: 'd', title: 'D', html: '<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>' },
-    ], 'd');
+    const { page, context } = await openWriting(
+      env.browser,
+      env.host,
+      [{ id: 'd', title: 'D', html: '<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>' }],
+      'd',
+    );
     await page.locator('.ProseMirror h2').click();
     expect(await style(page)).toBe('h2');
     await page.locator('.ProseMirror blockquote p').click();
@@ -245,16 +265,25 @@ describe('formatting toolbar', () => {
     expect(await style(page)).toBe('h3');
     await page.locator('.ProseMirror blockquote p').click();
     await page.locator('#para-style').selectOption({ label: 'Body' });
-    expect(await savedText(page, 'd')).toBe('<h2>Sub</h2><p>quoted</p><blockquote><h3>inner</h3></blockquote><p>body</p>');
+    expect(await savedText(page, 'd')).toBe(
+      '<h2>Sub</h2><p>quoted</p><blockquote><h3>inner</h3></blockquote><p>body</p>',
+    );
     expect(await style(page)).toBe('p');
     await page.getByRole('button', { name: 'Undo' }).click();
-    expect(await savedText(page, 'd')).toBe('<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>');
+    expect(await savedText(page, 'd')).toBe(
+      '<h2>Sub</h2><blockquote><p>quoted</p><h3>inner</h3></blockquote><p>body</p>',
+    );
     expect(await style(page)).toBe('quote');
     await context.close();
   });
 
   test('a scene break at the end of the last paragraph leaves the caret in a new paragraph after it', async () => {
-    const { page, context } = await openWriting(env.browser, env.host, [{ id: 'd', title: 'D', html: '<p>end</p>' }], 'd');
+    const { page, context } = await openWriting(
+      env.browser,
+      env.host,
+      [{ id: 'd', title: 'D', html: '<p>end</p>' }],
+      'd',
+    );
     await page.locator('.ProseMirror p').click();
     await page.keyboard.press('End');
     await page.getByRole('button', { name: 'Insert scene break' }).click();

@@ -37,8 +37,17 @@ export function fixtureProject(nodes: FixtureNode[]): unknown {
   all.tr = node('tr', 'trash', 'Trash', []);
   return {
     meta: {
-      version: 1, title: 'Fixture', author: '', created: now, nodes: all, top: ['ms', 'rs', 'tr'],
-      draftId: 'ms', researchId: 'rs', trashId: 'tr', labels: [], statuses: [],
+      version: 1,
+      title: 'Fixture',
+      author: '',
+      created: now,
+      nodes: all,
+      top: ['ms', 'rs', 'tr'],
+      draftId: 'ms',
+      researchId: 'rs',
+      trashId: 'tr',
+      labels: [],
+      statuses: [],
       targets: { draft: 0, session: 0, deadline: '' },
       compile: { format: 'manuscript', titlePage: true, chapterTitles: true, sceneSep: '#' },
     },

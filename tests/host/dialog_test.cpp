@@ -64,10 +64,10 @@ TEST_F(SaveDialog, AChoiceTheScopeCannotTakeIsAnErrorNotAForbiddenPathLater) {
   save({{"defaultPath", "book.html"}});
   platform_.answer(chosen);
   EXPECT_EQ(last_answer().status(), "error");
-  EXPECT_EQ(last_answer().body(), "failed to add the chosen file to the file scope: " +
-                                      chosen.string() + " with error: " +
-                                      std::make_error_code(std::errc::too_many_symbolic_link_levels)
-                                          .message());
+  EXPECT_EQ(last_answer().body(),
+            "failed to add the chosen file to the file scope: " + chosen.string() +
+                " with error: " +
+                std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
 }
 
 TEST_F(SaveDialog, ChoicesAreForgottenByTheNextRun) {

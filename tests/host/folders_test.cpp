@@ -1,11 +1,11 @@
 // The per-user folders follow the XDG variables with GLib's fallbacks.
+#include "folders.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <optional>
 #include <string>
-
-#include "folders.h"
 
 namespace larkpage {
 namespace {

@@ -1,7 +1,6 @@
 // Loopback test host: serves the app origin and the bridge from the host core exactly like the
 // program, on 127.0.0.1 only, with control endpoints for browser tests. See README.
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 #include <stdlib.h>
 #include <sys/socket.h>
 
@@ -10,9 +9,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -34,10 +34,12 @@ class TestPlatform final : public larkpage::Platform {
   void show_save_dialog(larkpage::SaveDialogRequest request,
                         larkpage::SaveDialogAnswer answer) override {
     json filters = json::array();
-    for (const auto& [name, exts] : request.filters) filters.push_back({{"name", name}, {"extensions", exts}});
-    last_request = {{"title", request.title ? json(*request.title) : json(nullptr)},
-                    {"defaultPath", request.default_path ? json(*request.default_path) : json(nullptr)},
-                    {"filters", filters}};
+    for (const auto& [name, exts] : request.filters)
+      filters.push_back({{"name", name}, {"extensions", exts}});
+    last_request = {
+        {"title", request.title ? json(*request.title) : json(nullptr)},
+        {"defaultPath", request.default_path ? json(*request.default_path) : json(nullptr)},
+        {"filters", filters}};
     std::optional<std::filesystem::path> chosen;
     if (!answers.empty()) {
       chosen = answers.front();
@@ -72,8 +74,10 @@ HttpRequest to_core(const httplib::Request& req, const std::string& origin) {
     }
     std::string raw;
     for (const char c : v) {
-      if (c == '%') raw += "%25";
-      else raw += c;
+      if (c == '%')
+        raw += "%25";
+      else
+        raw += c;
     }
     out.headers.emplace_back(k, raw);
   }
@@ -85,8 +89,10 @@ void to_httplib(const HttpResponse& in, httplib::Response& res) {
   res.status = in.status;
   std::string type = "application/octet-stream";
   for (const auto& [k, v] : in.headers) {
-    if (strcasecmp(k.c_str(), "Content-Type") == 0) type = v;
-    else res.set_header(k, v);
+    if (strcasecmp(k.c_str(), "Content-Type") == 0)
+      type = v;
+    else
+      res.set_header(k, v);
   }
   res.set_content(in.body, type);
 }
@@ -99,9 +105,12 @@ int main(int argc, char** argv) {
   int port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--data" && i + 1 < argc) data = argv[++i];
-    else if (arg == "--pages" && i + 1 < argc) pages = argv[++i];
-    else if (arg == "--port" && i + 1 < argc) port = std::stoi(argv[++i]);
+    if (arg == "--data" && i + 1 < argc)
+      data = argv[++i];
+    else if (arg == "--pages" && i + 1 < argc)
+      pages = argv[++i];
+    else if (arg == "--port" && i + 1 < argc)
+      port = std::stoi(argv[++i]);
     else {
       std::cerr << "usage: larkpage-testhost [--data DIR] [--pages DIR] [--port N]\n";
       return 2;
@@ -129,8 +138,10 @@ int main(int argc, char** argv) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   const char* host = "127.0.0.1";
-  if (port == 0) port = server.bind_to_any_port(host);
-  else if (!server.bind_to_port(host, port)) port = -1;
+  if (port == 0)
+    port = server.bind_to_any_port(host);
+  else if (!server.bind_to_port(host, port))
+    port = -1;
   if (port < 0) {
     std::cerr << "larkpage-testhost: cannot listen on " << host << "\n";
     return 1;
@@ -197,8 +208,8 @@ int main(int argc, char** argv) {
       return;
     }
     const json& a = body["answer"];
-    platform.answers.push_back(a.is_string() ? std::optional<std::filesystem::path>(a.get<std::string>())
-                                             : std::nullopt);
+    platform.answers.push_back(
+        a.is_string() ? std::optional<std::filesystem::path>(a.get<std::string>()) : std::nullopt);
     res.set_content("{}", "application/json");
   });
   server.Get("/__test/dialog", [&](const httplib::Request&, httplib::Response& res) {
@@ -229,8 +240,8 @@ int main(int argc, char** argv) {
       }
       const std::string body((std::istreambuf_iterator<char>(in)), {});
       const std::string ext = file.extension().string();
-      const char* type = ext == ".html" ? "text/html"
-                         : ext == ".js" ? "text/javascript"
+      const char* type = ext == ".html"  ? "text/html"
+                         : ext == ".js"  ? "text/javascript"
                          : ext == ".css" ? "text/css"
                                          : "application/font-woff";
       if (ext == ".html") res.set_header("Content-Security-Policy", assets.policy());

@@ -79,7 +79,8 @@
   let inFlight = 0;
   /** @type {((value: void) => void)[]} */
   const waiting = [];
-  const acquire = () => (inFlight < MAX_IN_FLIGHT ? (inFlight++, Promise.resolve()) : new Promise((r) => waiting.push(r)));
+  const acquire = () =>
+    inFlight < MAX_IN_FLIGHT ? (inFlight++, Promise.resolve()) : new Promise((r) => waiting.push(r));
   const release = () => {
     const next = waiting.shift();
     if (next) next();
@@ -102,9 +103,10 @@
    * @param {InvokeOptions} options
    */
   function sendOverChannel(cmd, callback, error, payload, options) {
-    const body = payload instanceof Uint8Array || payload instanceof ArrayBuffer
-      ? Array.from(payload instanceof ArrayBuffer ? new Uint8Array(payload) : payload)
-      : payload;
+    const body =
+      payload instanceof Uint8Array || payload instanceof ArrayBuffer
+        ? Array.from(payload instanceof ArrayBuffer ? new Uint8Array(payload) : payload)
+        : payload;
     page.ipc.postMessage(JSON.stringify({ cmd, callback, error, payload: body, options, key: KEY }));
   }
 
@@ -131,7 +133,9 @@
         if (!postFailed) {
           response = await fetch(ENDPOINT + encodeURIComponent(cmd), {
             method: 'POST',
-            body: raw ? /** @type {BodyInit} */ (/** @type {unknown} */ (payload)) : JSON.stringify(payload === undefined ? {} : payload),
+            body: raw
+              ? /** @type {BodyInit} */ (/** @type {unknown} */ (payload))
+              : JSON.stringify(payload === undefined ? {} : payload),
             headers,
           });
         }

@@ -98,7 +98,8 @@ describe('backups', () => {
 
   test('hostile ids are data: nothing outside the folders, no prototype changes', async () => {
     const fs = await useFakeDisk();
-    const node = (id: string, children: string[] = []) => `"${id}":{"id":"${id}","type":"${children.length ? 'draft' : 'text'}","children":${JSON.stringify(children)}}`;
+    const node = (id: string, children: string[] = []) =>
+      `"${id}":{"id":"${id}","type":"${children.length ? 'draft' : 'text'}","children":${JSON.stringify(children)}}`;
     const ids = ['__proto__', 'constructor', 'toString', '../project', 'hasOwnProperty'];
     const text = `{"meta":{"nodes":{${node('d', ids)},${ids.map((id) => node(id)).join(',')}},"top":["d"],"draftId":"d","trashId":"d"},
       "contents":{"__proto__":"<p>proto words</p>","../project":"<p>escape</p>"},"snaps":{"constructor":[{"at":1,"title":"","html":"x"}]}}`;
@@ -121,7 +122,10 @@ describe('backups', () => {
     expect(app.snaps['toString']).toHaveLength(1);
     const { setDocumentHtml } = await import('./operations');
     setDocumentHtml('hasOwnProperty', '<p>fine</p>');
-    expect([textOf('hasOwnProperty'), Object.keys(app.contents)]).toEqual(['<p>fine</p>', ['__proto__', '../project', 'hasOwnProperty']]);
+    expect([textOf('hasOwnProperty'), Object.keys(app.contents)]).toEqual([
+      '<p>fine</p>',
+      ['__proto__', '../project', 'hasOwnProperty'],
+    ]);
     expect(JSON.parse(exportBackup()).contents.hasOwnProperty).toBe('<p>fine</p>');
   });
 });
@@ -163,7 +167,12 @@ describe('the written meta', () => {
     data.contents[t.s2] = 5;
     data.snaps = { [t.s1]: [{ at: 1, title: '', html: 'x' }, { at: 2 }], [t.s2]: 'no' };
     await importBackup(JSON.stringify(data));
-    expect([textOf(t.s1), textOf(t.s2), Object.keys(app.snaps), app.snaps[t.s1]]).toEqual(['<p>one two</p>', '', [t.s1], [{ at: 1, title: '', html: 'x' }]]);
+    expect([textOf(t.s1), textOf(t.s2), Object.keys(app.snaps), app.snaps[t.s1]]).toEqual([
+      '<p>one two</p>',
+      '',
+      [t.s1],
+      [{ at: 1, title: '', html: 'x' }],
+    ]);
   });
 });
 

@@ -51,7 +51,9 @@ function memory() {
   const meta = cloneJson({ ...app.meta!, ui: { selected: app.selected } });
   const ids = Object.keys(meta.nodes);
   const contents = Object.fromEntries(ids.map((id) => [id, app.contents[id] ?? '']));
-  const snaps = Object.fromEntries(ids.filter((id) => (app.snaps[id] ?? []).length > 0).map((id) => [id, app.snaps[id]]));
+  const snaps = Object.fromEntries(
+    ids.filter((id) => (app.snaps[id] ?? []).length > 0).map((id) => [id, app.snaps[id]]),
+  );
   return { meta, contents, snaps };
 }
 
@@ -77,7 +79,11 @@ const cases: Case[] = [
   { name: 'selectNode of the selected node', change: () => selectNode(app.selected!), changes: false },
   { name: 'selectNode of a missing node', change: () => selectNode('missing'), changes: false },
   { name: 'updateNode', change: () => updateNode(t.s1, { title: 'New', keywords: ['k'] }), changes: true },
-  { name: 'updateNode with fields as they are', change: () => updateNode(t.s1, { title: 'S1', keywords: [] }), changes: false },
+  {
+    name: 'updateNode with fields as they are',
+    change: () => updateNode(t.s1, { title: 'S1', keywords: [] }),
+    changes: false,
+  },
   { name: 'updateNode of a missing node', change: () => updateNode('missing', { title: 'x' }), changes: false },
   { name: 'setDocumentHtml', change: () => setDocumentHtml(t.s1, '<p>four new words here</p>'), changes: true },
   { name: 'setDocumentHtml with the same text', change: () => setDocumentHtml(t.s1, '<p>one two</p>'), changes: false },
@@ -95,7 +101,11 @@ const cases: Case[] = [
   { name: 'emptyTrash of an empty Trash', change: () => emptyTrash(), changes: false },
   { name: 'duplicateNode', change: () => duplicateNode(t.ch1), changes: true },
   { name: 'updateProject', change: () => updateProject({ title: 'Retitled', author: 'Someone' }), changes: true },
-  { name: 'updateProject with fields as they are', change: () => updateProject({ title: 'Small', author: 'Me' }), changes: false },
+  {
+    name: 'updateProject with fields as they are',
+    change: () => updateProject({ title: 'Small', author: 'Me' }),
+    changes: false,
+  },
   { name: 'updateTargets', change: () => updateTargets({ draft: 50000, deadline: '2025-12-01' }), changes: true },
   {
     name: 'updateTargets to a negative target when there is none',
@@ -104,10 +114,23 @@ const cases: Case[] = [
     changes: false,
   },
   { name: 'updateCompile', change: () => updateCompile({ format: 'markdown', titlePage: false }), changes: true },
-  { name: 'updateCompile with settings as they are', change: () => updateCompile({ ...app.meta!.compile }), changes: false },
-  { name: 'setLabels dropping a label in use', change: () => setLabels(app.meta!.labels.filter((l) => l.id !== 'l3')), changes: true },
+  {
+    name: 'updateCompile with settings as they are',
+    change: () => updateCompile({ ...app.meta!.compile }),
+    changes: false,
+  },
+  {
+    name: 'setLabels dropping a label in use',
+    change: () => setLabels(app.meta!.labels.filter((l) => l.id !== 'l3')),
+    changes: true,
+  },
   { name: 'setLabels with an equal list', change: () => setLabels(cloneJson(app.meta!.labels)), changes: false },
-  { name: 'resetSession', before: () => setDocumentHtml(t.s3, '<p>more</p>'), change: () => resetSession(), changes: true },
+  {
+    name: 'resetSession',
+    before: () => setDocumentHtml(t.s3, '<p>more</p>'),
+    change: () => resetSession(),
+    changes: true,
+  },
   { name: 'takeSnapshot', change: () => takeSnapshot(t.s1, 'Mine'), changes: true },
   { name: 'restoreSnapshot', before: () => takeSnapshot(t.s1), change: () => restoreSnapshot(t.s1, 0), changes: true },
   { name: 'deleteSnapshot', before: () => takeSnapshot(t.s1), change: () => deleteSnapshot(t.s1, 0), changes: true },

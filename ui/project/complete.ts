@@ -1,6 +1,14 @@
 /** Completion of a loaded or imported meta, so that the operations can read every field they use. */
 import { define, entry, isRecord, type Dict } from './dict';
-import { defaultCompile, defaultTargets, newNode, type NodeId, type NodeType, type ProjectMeta, type SnapshotEntry } from './records';
+import {
+  defaultCompile,
+  defaultTargets,
+  newNode,
+  type NodeId,
+  type NodeType,
+  type ProjectMeta,
+  type SnapshotEntry,
+} from './records';
 
 const NODE_TYPES: ReadonlySet<string> = new Set(['draft', 'research', 'trash', 'folder', 'text']);
 const ROOT_TYPES: ReadonlySet<string> = new Set(['draft', 'research', 'trash']);
@@ -119,7 +127,8 @@ function placeLostNodes(meta: ProjectMeta): boolean {
   const ids = Object.keys(nodes);
   if (placed.size === ids.length) return changed;
 
-  const isRoot = (id: NodeId) => ROOT_TYPES.has(nodes[id].type) || id === meta.draftId || id === meta.researchId || id === meta.trashId;
+  const isRoot = (id: NodeId) =>
+    ROOT_TYPES.has(nodes[id].type) || id === meta.draftId || id === meta.researchId || id === meta.trashId;
   const home = (id: NodeId): NodeId[] => {
     if (isRoot(id)) return meta.top;
     const root = Object.hasOwn(nodes[id], 'trashedFrom') ? meta.trashId : meta.draftId;

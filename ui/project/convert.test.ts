@@ -38,7 +38,10 @@ describe('htmlToMarkdown', () => {
     ['<p>a<br>b</p>', 'a  \nb'],
     ['<blockquote><p>one<br>two</p></blockquote>', '> one  \n> two'],
     ['<blockquote><p>one</p><p>two</p></blockquote>', '> one\n> two'],
-    ['<p><s>gone</s> <u>under</u> <a href="https://x.org">link</a> <a>bare</a></p>', '~~gone~~ under [link](https://x.org) [bare]()'],
+    [
+      '<p><s>gone</s> <u>under</u> <a href="https://x.org">link</a> <a>bare</a></p>',
+      '~~gone~~ under [link](https://x.org) [bare]()',
+    ],
     ['<p><strong><em>both</em></strong></p>', '***both***'],
     ['<p>*not* _escaped_ #</p>', '*not* _escaped_ #'],
     ['<h4>Small</h4>', 'Small'],

@@ -152,7 +152,11 @@ export function generateProject(seed = 1, options: GenerateOptions = LARGE_PROJE
         // Older versions of the text, newest first.
         const cut = Math.max(1, Math.floor((html.length * (options.snapshotsEach - s)) / (options.snapshotsEach + 1)));
         const end = html.indexOf('</p>', cut);
-        list.push({ at: clock - s * 3_600_000, title: s === 0 ? 'Draft' : '', html: end === -1 ? html : html.slice(0, end + 4) });
+        list.push({
+          at: clock - s * 3_600_000,
+          title: s === 0 ? 'Draft' : '',
+          html: end === -1 ? html : html.slice(0, end + 4),
+        });
       }
       define(snaps, doc.id, list);
     }

@@ -18,7 +18,19 @@ import {
 import { ROOT } from './records';
 import { app } from './state.svelte';
 import { installSmallTree, resetModel, useFakeDisk, type SmallTree } from './testing';
-import { childrenOf, draftWords, flattenSubtree, isInDraft, isInTrash, nodeById, parentOf, pathTo, sessionWords, subtreeWords, textOf } from './tree';
+import {
+  childrenOf,
+  draftWords,
+  flattenSubtree,
+  isInDraft,
+  isInTrash,
+  nodeById,
+  parentOf,
+  pathTo,
+  sessionWords,
+  subtreeWords,
+  textOf,
+} from './tree';
 
 let t: SmallTree;
 
@@ -41,7 +53,12 @@ describe('tree queries', () => {
     expect(childrenOf(ROOT)).toEqual([t.draft, t.research, t.trash]);
     expect(childrenOf('missing')).toEqual([]);
     expect([parentOf(t.draft), parentOf(t.s2), parentOf('missing')]).toEqual([ROOT, t.ch1, null]);
-    expect([isInDraft(t.draft), isInDraft(t.s3), isInDraft(t.r1), isInDraft(t.trash)]).toEqual([true, true, false, false]);
+    expect([isInDraft(t.draft), isInDraft(t.s3), isInDraft(t.r1), isInDraft(t.trash)]).toEqual([
+      true,
+      true,
+      false,
+      false,
+    ]);
     expect(pathTo(t.s2).map((n) => n.title)).toEqual(['Manuscript', 'Ch1', 'S2']);
   });
 
@@ -91,7 +108,11 @@ describe('addNode', () => {
     const id = addNode(type)!;
     const node = nodeById(id)!;
     expect(childrenOf(t[parent]).indexOf(id)).toBe(index);
-    expect([node.include, node.label, node.title]).toEqual([include, label, type === 'folder' ? 'New Folder' : 'Untitled']);
+    expect([node.include, node.label, node.title]).toEqual([
+      include,
+      label,
+      type === 'folder' ? 'New Folder' : 'Untitled',
+    ]);
     expect([app.selected, app.renaming, textOf(id)]).toEqual([id, id, '']);
   });
 
@@ -151,7 +172,12 @@ describe('moving', () => {
 describe('Trash', () => {
   test('trashing the last child selects the one before it; an only child selects the folder', () => {
     trashNode(t.s2);
-    expect([app.selected, nodeById(t.s2)!.trashedFrom, childrenOf(t.trash)[0], app.toast]).toEqual([t.s1, t.ch1, t.s2, 'Moved to Trash']);
+    expect([app.selected, nodeById(t.s2)!.trashedFrom, childrenOf(t.trash)[0], app.toast]).toEqual([
+      t.s1,
+      t.ch1,
+      t.s2,
+      'Moved to Trash',
+    ]);
     trashNode(t.s3);
     expect(app.selected).toBe(t.ch2);
   });
@@ -220,7 +246,11 @@ describe('duplicateNode', () => {
     expect(title(top)).toBe('Ch1 copy');
     expect(titles(top)).toEqual(['S1', 'S2']);
     const copyOfS1 = childrenOf(top)[0];
-    expect([textOf(copyOfS1), nodeById(copyOfS1)!.words, nodeById(copyOfS1)!.label]).toEqual(['<p>one two</p>', 2, 'l3']);
+    expect([textOf(copyOfS1), nodeById(copyOfS1)!.words, nodeById(copyOfS1)!.label]).toEqual([
+      '<p>one two</p>',
+      2,
+      'l3',
+    ]);
     expect(fresh.some((id) => id in app.snaps)).toBe(false);
     duplicateNode(t.draft);
     expect(Object.keys(app.meta!.nodes)).toHaveLength(before.size + 3);

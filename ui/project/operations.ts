@@ -190,7 +190,8 @@ export function restoreNode(id: NodeId): void {
   const node = nodeById(id);
   if (!meta || !node) return;
   const from = node.trashedFrom;
-  let dest: NodeId = typeof from === 'string' && nodeById(from) && !isInTrash(from) && from !== meta.trashId ? from : meta.draftId;
+  let dest: NodeId =
+    typeof from === 'string' && nodeById(from) && !isInTrash(from) && from !== meta.trashId ? from : meta.draftId;
   if (!canMove(id, dest)) dest = meta.draftId;
   if (!canMove(id, dest)) return;
   editProject((_, edit) => {

@@ -49,14 +49,16 @@ describe('file names of long ids', () => {
     ['a lone surrogate far in', 'c'.repeat(250) + '\ud800'],
   ])('%s: a short, stable name that every step of a write can use', (_, id) => {
     const name = stem(id) + '.json';
-    for (const suffix of ['', '.tmp', '.unreadable-' + 9_999_999_999_999]) expect(bytes(name + suffix)).toBeLessThanOrEqual(255);
+    for (const suffix of ['', '.tmp', '.unreadable-' + 9_999_999_999_999])
+      expect(bytes(name + suffix)).toBeLessThanOrEqual(255);
     expect(stem(id)).toBe(fileStem(id));
     expect(stem(id)).toMatch(/^[A-Za-z0-9_%u-]+~[0-9a-f]{64}$/);
     expect(snapPath(id)).toBe(`projects/main/snaps/${stem(id)}.json`);
   });
 
   test('names that a file could have been written under stay whole, so stored projects keep loading', () => {
-    for (const id of ['a'.repeat(LONGEST_WHOLE_NAME), '%'.repeat(82), 'a1b2c3d4e5']) expect(stem(id)).toBe(encodeId(id));
+    for (const id of ['a'.repeat(LONGEST_WHOLE_NAME), '%'.repeat(82), 'a1b2c3d4e5'])
+      expect(stem(id)).toBe(encodeId(id));
     expect(bytes(stem('a'.repeat(LONGEST_WHOLE_NAME)) + '.json.tmp')).toBe(255);
   });
 

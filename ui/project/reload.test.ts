@@ -61,7 +61,11 @@ describe('another window changed the project', () => {
     expect(app.snaps[t.s2]).toBeUndefined();
     // The scene the disk never heard of is back, at the end of the Manuscript, with its text.
     expect(app.meta!.nodes[app.meta!.draftId].children.at(-1)).toBe(added);
-    expect([app.meta!.nodes[added].title, app.contents[added], app.selected]).toEqual(['Made here', '<p>new here</p>', added]);
+    expect([app.meta!.nodes[added].title, app.contents[added], app.selected]).toEqual([
+      'Made here',
+      '<p>new here</p>',
+      added,
+    ]);
 
     await vi.advanceTimersByTimeAsync(1000);
     expect(app.save.state).toBe('saved');

@@ -83,7 +83,9 @@ function nodesToPutBack(
   onDisk: Dict<unknown>,
   texts: Dict<string>,
 ): { all: Set<NodeId>; top: NodeId[] } {
-  const absent = new Set(Object.keys(mine.nodes).filter((id) => !Object.hasOwn(onDisk, id) && !isRootType(mine.nodes[id].type)));
+  const absent = new Set(
+    Object.keys(mine.nodes).filter((id) => !Object.hasOwn(onDisk, id) && !isRootType(mine.nodes[id].type)),
+  );
   const parent = new Map<NodeId, NodeId>();
   for (const id of Object.keys(mine.nodes)) for (const c of mine.nodes[id].children) parent.set(c, id);
   const all = new Set<NodeId>();

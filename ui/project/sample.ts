@@ -53,58 +53,121 @@ export function sampleProject(): Project {
     label: 'l2',
     synopsis: 'Mara works the salt pans and learns the road is closing.',
   });
-  addTo(p, 'text', 'Morning at the pans', ch1, {
-    label: 'l3',
-    status: 's3',
-    synopsis: 'Mara rakes the evening crust before the tide turns. Her brother is late again.',
-  }, MORNING_AT_THE_PANS);
-  addTo(p, 'text', 'The notice', ch1, {
-    label: 'l3',
-    status: 's2',
-    synopsis: 'The toll house notice. The village argues. Old Wenn says the road has closed before.',
-  }, THE_NOTICE);
-  addTo(p, 'text', 'Night tally', ch1, {
-    label: 'l3',
-    status: 's1',
-    synopsis: 'Mara counts what the family has stored. Not enough for a closed winter.',
-  }, '');
+  addTo(
+    p,
+    'text',
+    'Morning at the pans',
+    ch1,
+    {
+      label: 'l3',
+      status: 's3',
+      synopsis: 'Mara rakes the evening crust before the tide turns. Her brother is late again.',
+    },
+    MORNING_AT_THE_PANS,
+  );
+  addTo(
+    p,
+    'text',
+    'The notice',
+    ch1,
+    {
+      label: 'l3',
+      status: 's2',
+      synopsis: 'The toll house notice. The village argues. Old Wenn says the road has closed before.',
+    },
+    THE_NOTICE,
+  );
+  addTo(
+    p,
+    'text',
+    'Night tally',
+    ch1,
+    {
+      label: 'l3',
+      status: 's1',
+      synopsis: 'Mara counts what the family has stored. Not enough for a closed winter.',
+    },
+    '',
+  );
 
   const ch2 = addTo(p, 'folder', 'Chapter 2: The Causeway', draftId, {
     label: 'l2',
     synopsis: 'Mara decides to take one last load out before the closing.',
   });
-  addTo(p, 'text', 'Loading in the dark', ch2, {
-    label: 'l3',
-    status: 's1',
-    synopsis: 'Tobin refuses to come. Mara loads the cart alone.',
-  }, '');
-  addTo(p, 'text', 'The tide table', ch2, {
-    label: 'l4',
-    status: 's1',
-    synopsis: 'Idea: the tide tables are wrong on purpose. Who benefits?',
-  }, '');
+  addTo(
+    p,
+    'text',
+    'Loading in the dark',
+    ch2,
+    {
+      label: 'l3',
+      status: 's1',
+      synopsis: 'Tobin refuses to come. Mara loads the cart alone.',
+    },
+    '',
+  );
+  addTo(
+    p,
+    'text',
+    'The tide table',
+    ch2,
+    {
+      label: 'l4',
+      status: 's1',
+      synopsis: 'Idea: the tide tables are wrong on purpose. Who benefits?',
+    },
+    '',
+  );
 
   const characters = addTo(p, 'folder', 'Characters', null, { include: false });
   const places = addTo(p, 'folder', 'Places', null, { include: false });
-  addTo(p, 'text', 'Mara Quill', characters, {
-    label: 'l5',
-    include: false,
-    synopsis: 'Twenty-four. Salt worker. Stubborn, careful with numbers, careless with people.',
-  }, MARA_SHEET);
-  addTo(p, 'text', 'Tobin Quill', characters, {
-    label: 'l5',
-    include: false,
-    synopsis: 'Nineteen. Mara’s brother. Wants to leave on the last wagon.',
-  }, CHARACTER_SHEET);
-  addTo(p, 'text', 'The salt pans', places, {
-    include: false,
-    synopsis: 'Clay-walled evaporation pans on the tidal flats.',
-  }, PLACE_SHEET);
-  addTo(p, 'text', 'Start here', researchId, {
-    label: 'l5',
-    include: false,
-    synopsis: 'A two-minute tour of how Larkpage works.',
-  }, START_HERE);
+  addTo(
+    p,
+    'text',
+    'Mara Quill',
+    characters,
+    {
+      label: 'l5',
+      include: false,
+      synopsis: 'Twenty-four. Salt worker. Stubborn, careful with numbers, careless with people.',
+    },
+    MARA_SHEET,
+  );
+  addTo(
+    p,
+    'text',
+    'Tobin Quill',
+    characters,
+    {
+      label: 'l5',
+      include: false,
+      synopsis: 'Nineteen. Mara’s brother. Wants to leave on the last wagon.',
+    },
+    CHARACTER_SHEET,
+  );
+  addTo(
+    p,
+    'text',
+    'The salt pans',
+    places,
+    {
+      include: false,
+      synopsis: 'Clay-walled evaporation pans on the tidal flats.',
+    },
+    PLACE_SHEET,
+  );
+  addTo(
+    p,
+    'text',
+    'Start here',
+    researchId,
+    {
+      label: 'l5',
+      include: false,
+      synopsis: 'A two-minute tour of how Larkpage works.',
+    },
+    START_HERE,
+  );
   p.meta.top.splice(1, 0, characters, places);
   return p;
 }

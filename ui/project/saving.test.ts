@@ -33,7 +33,13 @@ describe('start-up', () => {
   test('a first start shows the sample with the start dialog and writes nothing', async () => {
     const fs = new FakeFs();
     await start(fs);
-    expect([app.ready, app.hasProject, app.welcomeOpen, app.backend, app.meta!.title]).toEqual([true, false, true, 'disk', 'The Salt Road']);
+    expect([app.ready, app.hasProject, app.welcomeOpen, app.backend, app.meta!.title]).toEqual([
+      true,
+      false,
+      true,
+      'disk',
+      'The Salt Road',
+    ]);
     expect(nodeById(app.selected)!.title).toBe('Morning at the pans');
     const draft = app.meta!.draftId;
     setDocumentHtml(app.selected!, '<p>typed into the sample</p>');
@@ -104,7 +110,12 @@ describe('installing', () => {
     delete s1.keywords;
     installProject(t.project.meta, t.project.contents, {});
     const stored = metaForStorage() as unknown as Record<string, unknown>;
-    expect([stored.version, stored.extra, stored.labels, (stored.targets as object)]).toEqual([7, { keep: [1, 2] }, [], { draft: 80000, session: 1000, deadline: '' }]);
+    expect([stored.version, stored.extra, stored.labels, stored.targets as object]).toEqual([
+      7,
+      { keep: [1, 2] },
+      [],
+      { draft: 80000, session: 1000, deadline: '' },
+    ]);
     expect(nodeById(t.s1)).toMatchObject({ words: 2, custom: 'mine', children: [], keywords: [] });
     expect(app.meta!.session).toEqual({ date: '2025-03-10', start: 3 });
   });
@@ -191,9 +202,18 @@ describe('delayed writes', () => {
   });
 
   test.each([
-    ['failed to write bytes to file at path: /d/projects/main/docs/a.json.tmp with error: No space left on device', 'Could not save: the disk is full. Free some space, then choose “Try again”.'],
-    ['failed to open file at path: /d/projects/main/project.json.tmp with error: No space left on device', 'Could not save: the disk is full. Free some space, then choose “Try again”.'],
-    ['failed to rename old path: a to new path: b with error: Disk quota exceeded', 'Could not save: the disk is full. Free some space, then choose “Try again”.'],
+    [
+      'failed to write bytes to file at path: /d/projects/main/docs/a.json.tmp with error: No space left on device',
+      'Could not save: the disk is full. Free some space, then choose “Try again”.',
+    ],
+    [
+      'failed to open file at path: /d/projects/main/project.json.tmp with error: No space left on device',
+      'Could not save: the disk is full. Free some space, then choose “Try again”.',
+    ],
+    [
+      'failed to rename old path: a to new path: b with error: Disk quota exceeded',
+      'Could not save: the disk is full. Free some space, then choose “Try again”.',
+    ],
     ['failed to write bytes to file at path: /d/x.tmp with error: Permission denied', 'Could not save.'],
   ])('a write failing with "%s" shows "%s"', async (hostText, shown) => {
     const fs = await useFakeDisk();

@@ -51,5 +51,8 @@ export function deleteSnapshot(id: NodeId, index: number): void {
   const list = entry(app.snaps, id);
   if (!list || !Number.isInteger(index) || index < 0 || index >= list.length) return;
   // A new list in a new map: readers of the raw `snaps` see the change only by replacement.
-  editSnaps(id, list.filter((_, i) => i !== index));
+  editSnaps(
+    id,
+    list.filter((_, i) => i !== index),
+  );
 }

@@ -1,5 +1,15 @@
 /** What the shell offers other panes: views, panes, focus mode, dialogs, messages and backups. */
-import { app, backupFileName, exportBackup, importBackup, messageOrString, saveNow, saveToFile, showToast, type ViewMode } from '../project';
+import {
+  app,
+  backupFileName,
+  exportBackup,
+  importBackup,
+  messageOrString,
+  saveNow,
+  saveToFile,
+  showToast,
+  type ViewMode,
+} from '../project';
 import { editorRegistry } from '../writing/editor/registry.svelte';
 import { shell } from './shell-state.svelte';
 

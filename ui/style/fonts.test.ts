@@ -9,9 +9,39 @@ const css = readFileSync(resolve(here, 'fonts.css'), 'utf8');
 
 /** The shipped faces: family, package, subsets, [weight, style] pairs, and the subsets that ship as WOFF only. */
 const shipped = [
-  ['Newsreader', 'newsreader', ['latin', 'latin-ext', 'vietnamese'], [[400, 'normal'], [400, 'italic'], [500, 'normal']], []],
-  ['Hanken Grotesk', 'hanken-grotesk', ['latin', 'latin-ext', 'vietnamese'], [[400, 'normal'], [500, 'normal'], [600, 'normal'], [700, 'normal']], []],
-  ['JetBrains Mono', 'jetbrains-mono', ['latin', 'latin-ext', 'greek', 'cyrillic', 'vietnamese'], [[400, 'normal'], [600, 'normal']], ['vietnamese']],
+  [
+    'Newsreader',
+    'newsreader',
+    ['latin', 'latin-ext', 'vietnamese'],
+    [
+      [400, 'normal'],
+      [400, 'italic'],
+      [500, 'normal'],
+    ],
+    [],
+  ],
+  [
+    'Hanken Grotesk',
+    'hanken-grotesk',
+    ['latin', 'latin-ext', 'vietnamese'],
+    [
+      [400, 'normal'],
+      [500, 'normal'],
+      [600, 'normal'],
+      [700, 'normal'],
+    ],
+    [],
+  ],
+  [
+    'JetBrains Mono',
+    'jetbrains-mono',
+    ['latin', 'latin-ext', 'greek', 'cyrillic', 'vietnamese'],
+    [
+      [400, 'normal'],
+      [600, 'normal'],
+    ],
+    ['vietnamese'],
+  ],
   ['Courier Prime', 'courier-prime', ['latin', 'latin-ext'], [[400, 'normal']], []],
 ] as const;
 
@@ -38,7 +68,11 @@ const rules: Rule[] = [...css.matchAll(/@font-face\s*\{([^}]*)\}/g)].map(([, bod
 }));
 
 /** The package's own name of a rule's face, e.g. "newsreader-latin-ext-400-italic". */
-const faceName = (rule: Rule) => rule.sources[0].url.split('/').pop()!.replace(/\.woff2?$/, '');
+const faceName = (rule: Rule) =>
+  rule.sources[0].url
+    .split('/')
+    .pop()!
+    .replace(/\.woff2?$/, '');
 
 test('every source is a package file that exists on disk, declared in its own format', () => {
   const sources = rules.flatMap((r) => r.sources);

@@ -5,10 +5,47 @@ import Icon from './Icon.svelte';
 import { iconDrawing, icons } from './icons';
 
 const names = [
-  'draft', 'research', 'trash', 'folder', 'folder-open', 'text', 'stack', 'chevron', 'plus', 'folder-plus',
-  'write', 'cards', 'outline', 'binder', 'inspector', 'focus', 'compile', 'search', 'more', 'close', 'camera',
-  'restore', 'up', 'down', 'left', 'right', 'check', 'alert', 'download', 'upload', 'bold', 'italic',
-  'underline', 'strike', 'quote', 'list', 'hr', 'undo', 'redo', 'menu', 'book',
+  'draft',
+  'research',
+  'trash',
+  'folder',
+  'folder-open',
+  'text',
+  'stack',
+  'chevron',
+  'plus',
+  'folder-plus',
+  'write',
+  'cards',
+  'outline',
+  'binder',
+  'inspector',
+  'focus',
+  'compile',
+  'search',
+  'more',
+  'close',
+  'camera',
+  'restore',
+  'up',
+  'down',
+  'left',
+  'right',
+  'check',
+  'alert',
+  'download',
+  'upload',
+  'bold',
+  'italic',
+  'underline',
+  'strike',
+  'quote',
+  'list',
+  'hr',
+  'undo',
+  'redo',
+  'menu',
+  'book',
 ];
 
 /** The icon's markup, parsed; the test environment has no client-side Svelte, so this renders on the server side. */
@@ -41,12 +78,28 @@ test.each(['', 'Draft', 'missing', 'toString', 'constructor', '__proto__', 'hasO
 test('an icon is its drawing, stroked 1.6 in the current colour, unfilled and hidden from assistive technology', () => {
   const svg = draw({ name: 'draft' })!;
   const attrs = Object.fromEntries(
-    ['width', 'height', 'viewBox', 'stroke', 'stroke-width', 'stroke-linecap', 'stroke-linejoin', 'fill', 'aria-hidden']
-      .map((a) => [a, svg.getAttribute(a)]),
+    [
+      'width',
+      'height',
+      'viewBox',
+      'stroke',
+      'stroke-width',
+      'stroke-linecap',
+      'stroke-linejoin',
+      'fill',
+      'aria-hidden',
+    ].map((a) => [a, svg.getAttribute(a)]),
   );
   expect(attrs).toEqual({
-    width: '18', height: '18', viewBox: '0 0 24 24', stroke: 'currentColor', 'stroke-width': '1.6',
-    'stroke-linecap': 'round', 'stroke-linejoin': 'round', fill: 'none', 'aria-hidden': 'true',
+    width: '18',
+    height: '18',
+    viewBox: '0 0 24 24',
+    stroke: 'currentColor',
+    'stroke-width': '1.6',
+    'stroke-linecap': 'round',
+    'stroke-linejoin': 'round',
+    fill: 'none',
+    'aria-hidden': 'true',
   });
   expect([...svg.children].map((el) => [el.localName, el.getAttribute('d')])).toEqual(
     iconDrawing('draft')!.map(([tag, a]) => [tag, a.d]),

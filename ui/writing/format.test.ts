@@ -15,11 +15,27 @@ import { countWords } from '../project/words';
 
 /** Tags and attributes a canonical string may hold; anything else means something slipped through. */
 const CANONICAL_TAG = /<(\/?)([a-z0-9]+)((?: [a-z]+="[^"]*")*)>/g;
-const KEPT_TAGS = new Set(['p', 'h1', 'h2', 'h3', 'blockquote', 'ul', 'ol', 'li', 'hr', 'br', 'strong', 'em', 's', 'u']);
+const KEPT_TAGS = new Set([
+  'p',
+  'h1',
+  'h2',
+  'h3',
+  'blockquote',
+  'ul',
+  'ol',
+  'li',
+  'hr',
+  'br',
+  'strong',
+  'em',
+  's',
+  'u',
+]);
 
 function expectOnlyCanonicalMarkup(html: string): void {
   const stray = html.replace(CANONICAL_TAG, (tag, _slash: string, name: string, attrs: string) => {
-    const allowed = KEPT_TAGS.has(name) && (attrs === '' || (name === 'ol' && /^( start="-?\d+")?( type="[aAiI]")?$/.test(attrs)));
+    const allowed =
+      KEPT_TAGS.has(name) && (attrs === '' || (name === 'ol' && /^( start="-?\d+")?( type="[aAiI]")?$/.test(attrs)));
     return allowed ? '' : tag;
   });
   expect(stray).not.toMatch(/[<>]/);
@@ -43,15 +59,39 @@ describe('serialising the model', () => {
     ['a line break alone is content', doc(p(br())), '<p><br></p>'],
     ['only a scene break', doc(hr()), '<hr><p></p>'],
     ['scene break between paragraphs', doc(p('a'), hr(), p('b')), '<p>a</p><hr><p>b</p>'],
-    ['a quote ending the document gets a paragraph after it', doc(quote(p('a'))), '<blockquote><p>a</p></blockquote><p></p>'],
+    [
+      'a quote ending the document gets a paragraph after it',
+      doc(quote(p('a'))),
+      '<blockquote><p>a</p></blockquote><p></p>',
+    ],
     ['heading levels', doc(h(1, 'a'), h(2, 'b'), h(3, 'c'), p()), '<h1>a</h1><h2>b</h2><h3>c</h3><p></p>'],
-    ['marks nest by rank however they were added', doc(p(underline(strike(italic(bold('x')))))), '<p><strong><em><s><u>x</u></s></em></strong></p>'],
-    ['runs sharing outer marks share elements', doc(p(bold('a ', italic('b'), ' c'), 'd')), '<p><strong>a <em>b</em> c</strong>d</p>'],
-    ['a mark ending mid-nest closes the inner ones too', doc(p(bold(italic('a')), italic('b'))), '<p><strong><em>a</em></strong><em>b</em></p>'],
+    [
+      'marks nest by rank however they were added',
+      doc(p(underline(strike(italic(bold('x')))))),
+      '<p><strong><em><s><u>x</u></s></em></strong></p>',
+    ],
+    [
+      'runs sharing outer marks share elements',
+      doc(p(bold('a ', italic('b'), ' c'), 'd')),
+      '<p><strong>a <em>b</em> c</strong>d</p>',
+    ],
+    [
+      'a mark ending mid-nest closes the inner ones too',
+      doc(p(bold(italic('a')), italic('b'))),
+      '<p><strong><em>a</em></strong><em>b</em></p>',
+    ],
     ['a marked line break', doc(p(bold('a', br(), 'b'))), '<p><strong>a<br>b</strong></p>'],
     ['ordered list defaults are not written', doc(ol({}, li(p('a'))), p()), '<ol><li><p>a</p></li></ol><p></p>'],
-    ['ordered list start and type', doc(ol({ start: 3, type: 'A' }, li(p('a'))), p()), '<ol start="3" type="A"><li><p>a</p></li></ol><p></p>'],
-    ['nested list inside an item', doc(ul(li(p('a'), ol({ type: 'i' }, li(p('b'))))), p()), '<ul><li><p>a</p><ol type="i"><li><p>b</p></li></ol></li></ul><p></p>'],
+    [
+      'ordered list start and type',
+      doc(ol({ start: 3, type: 'A' }, li(p('a'))), p()),
+      '<ol start="3" type="A"><li><p>a</p></li></ol><p></p>',
+    ],
+    [
+      'nested list inside an item',
+      doc(ul(li(p('a'), ol({ type: 'i' }, li(p('b'))))), p()),
+      '<ul><li><p>a</p><ol type="i"><li><p>b</p></li></ol></li></ul><p></p>',
+    ],
     [
       'only &, <, > and no-break space are escaped',
       doc(p('a & b < c > d\u00a0e "q" \'s\' \u201c\u2014\u2026\u00bd\u2192 \u00e9')),
@@ -88,7 +128,11 @@ describe('reading into the model', () => {
     ['a string of markup without content is one empty paragraph', '<div></div><!-- x -->', doc(p())],
     ['headings keep their level', '<h3>x</h3>', doc(h(3, 'x'))],
     ['a stray item becomes a bulleted list with a paragraph', '<li>x</li>', doc(ul(li(p('x'))))],
-    ['list type and start become attributes', '<ol start="5" style="list-style-type:lower-roman"><li>x</li></ol>', doc(ol({ start: 5, type: 'i' }, li(p('x'))))],
+    [
+      'list type and start become attributes',
+      '<ol start="5" style="list-style-type:lower-roman"><li>x</li></ol>',
+      doc(ol({ start: 5, type: 'i' }, li(p('x')))),
+    ],
     ['a marked line break keeps its marks', '<p><em>a<br>b</em></p>', doc(p(italic('a', br(), 'b')))],
   ];
   test.each(cases)('%s', (_, html, expected) => {
@@ -117,9 +161,18 @@ describe('the schema', () => {
       writingExtensions({ undoRedo: {}, dropcursor: {}, gapcursor: true, listKeymap: {}, trailingNode: {} }),
     );
     for (const schema of [storedSchema, withBehaviours]) {
-      expect(Object.keys(schema.nodes).sort()).toEqual(
-        ['blockquote', 'bulletList', 'doc', 'hardBreak', 'heading', 'horizontalRule', 'listItem', 'orderedList', 'paragraph', 'text'],
-      );
+      expect(Object.keys(schema.nodes).sort()).toEqual([
+        'blockquote',
+        'bulletList',
+        'doc',
+        'hardBreak',
+        'heading',
+        'horizontalRule',
+        'listItem',
+        'orderedList',
+        'paragraph',
+        'text',
+      ]);
       expect(Object.keys(schema.marks).sort()).toEqual(['bold', 'italic', 'strike', 'underline']);
     }
   });
@@ -129,17 +182,56 @@ describe('the schema', () => {
 // Random stored HTML: reading never throws, writing is idempotent, nothing outside the model survives.
 
 function randomHtml(random: () => number): string {
-  const pick = <T,>(items: readonly T[]): T => items[Math.floor(random() * items.length)];
+  const pick = <T>(items: readonly T[]): T => items[Math.floor(random() * items.length)];
   const words = ['a', 'Ba', 'ça', '&amp;', '&lt;', '&gt;', '&nbsp;', '"', '\u201c', '\u2014', 'x&y', '1<2', '>'];
   const spaces = [' ', '  ', '\n', '\n  ', '\t', '\r\n', ' \f', '&nbsp;', ''];
   const styles = [
-    'font-weight:bold', 'font-weight:400', 'font-weight:normal', 'font-weight:700', 'font-style:italic',
-    'font-style:normal', 'text-decoration:underline', 'text-decoration:line-through', 'color:red',
-    'list-style-type:lower-alpha', 'list-style-type:upper-roman', 'white-space:normal',
+    'font-weight:bold',
+    'font-weight:400',
+    'font-weight:normal',
+    'font-weight:700',
+    'font-style:italic',
+    'font-style:normal',
+    'text-decoration:underline',
+    'text-decoration:line-through',
+    'color:red',
+    'list-style-type:lower-alpha',
+    'list-style-type:upper-roman',
+    'white-space:normal',
   ];
   // `pre` is left out on purpose: the spaces it keeps are ordinary spaces once stored, so a second reading collapses them.
-  const inlineTags = ['strong', 'b', 'em', 'i', 's', 'del', 'strike', 'u', 'span', 'a', 'code', 'sup', 'font', 'x-custom'];
-  const blockTags = ['p', 'h1', 'h2', 'h3', 'h4', 'h6', 'blockquote', 'ul', 'ol', 'li', 'div', 'section', 'table', 'td'];
+  const inlineTags = [
+    'strong',
+    'b',
+    'em',
+    'i',
+    's',
+    'del',
+    'strike',
+    'u',
+    'span',
+    'a',
+    'code',
+    'sup',
+    'font',
+    'x-custom',
+  ];
+  const blockTags = [
+    'p',
+    'h1',
+    'h2',
+    'h3',
+    'h4',
+    'h6',
+    'blockquote',
+    'ul',
+    'ol',
+    'li',
+    'div',
+    'section',
+    'table',
+    'td',
+  ];
   const attrs = () => {
     let out = '';
     if (random() < 0.4) out += ` style="${pick(styles)};${random() < 0.5 ? pick(styles) : ''}"`;
@@ -151,7 +243,15 @@ function randomHtml(random: () => number): string {
   const node = (depth: number): string => {
     const r = random();
     if (depth > 5 || r < 0.3) return pick(spaces) + pick(words) + pick(spaces);
-    if (r < 0.35) return pick(['<br>', '<hr>', '<img src="x" onerror="y">', '<!-- c -->', '<script>x()</script>', '<style>p{}</style>']);
+    if (r < 0.35)
+      return pick([
+        '<br>',
+        '<hr>',
+        '<img src="x" onerror="y">',
+        '<!-- c -->',
+        '<script>x()</script>',
+        '<style>p{}</style>',
+      ]);
     const tag = r < 0.7 ? pick(inlineTags) : pick(blockTags);
     const count = Math.floor(random() * 4);
     let inner = '';

@@ -114,7 +114,13 @@ class Reader {
       case 'ol':
       case 'li': {
         const type: ContainerType =
-          name === 'blockquote' ? 'blockquote' : name === 'ul' ? 'bulletList' : name === 'ol' ? 'orderedList' : 'listItem';
+          name === 'blockquote'
+            ? 'blockquote'
+            : name === 'ul'
+              ? 'bulletList'
+              : name === 'ol'
+                ? 'orderedList'
+                : 'listItem';
         this.openContainer(container(type, name === 'ol' ? orderedListAttrs(element, style) : null));
         return enter(() => this.closeContainer());
       }
@@ -200,7 +206,13 @@ class Reader {
     const runs = this.textblock!.runs;
     const last = runs.at(-1);
     if (run.text !== null) this.tail = run.text;
-    if (last && last.text !== null && run.text !== null && last.pre === run.pre && Mark.sameSet(last.marks, run.marks)) {
+    if (
+      last &&
+      last.text !== null &&
+      run.text !== null &&
+      last.pre === run.pre &&
+      Mark.sameSet(last.marks, run.marks)
+    ) {
       last.text += run.text;
     } else runs.push(run);
   }

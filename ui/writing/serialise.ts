@@ -4,8 +4,18 @@
  */
 import { Mark, type Fragment, type Node as PMNode } from '@tiptap/pm/model';
 
-const OPEN_MARK: Readonly<Record<string, string>> = { bold: '<strong>', italic: '<em>', strike: '<s>', underline: '<u>' };
-const CLOSE_MARK: Readonly<Record<string, string>> = { bold: '</strong>', italic: '</em>', strike: '</s>', underline: '</u>' };
+const OPEN_MARK: Readonly<Record<string, string>> = {
+  bold: '<strong>',
+  italic: '<em>',
+  strike: '<s>',
+  underline: '<u>',
+};
+const CLOSE_MARK: Readonly<Record<string, string>> = {
+  bold: '</strong>',
+  italic: '</em>',
+  strike: '</s>',
+  underline: '</u>',
+};
 // Outermost first; a schema built elsewhere may rank its marks differently, so we never rely on its order.
 const MARK_RANK: Readonly<Record<string, number | undefined>> = { bold: 0, italic: 1, strike: 2, underline: 3 };
 /** The `type` values of an ordered list that the stored form keeps. */

@@ -26,7 +26,11 @@ export function parseStyle(attribute: string | null): Style {
       const colon = declaration.indexOf(':');
       if (colon > 0) {
         const property = declaration.slice(0, colon).trim().toLowerCase();
-        const value = declaration.slice(colon + 1).replace(/!\s*important\s*$/i, '').trim().toLowerCase();
+        const value = declaration
+          .slice(colon + 1)
+          .replace(/!\s*important\s*$/i, '')
+          .trim()
+          .toLowerCase();
         if (property) style.set(property, value);
       }
       start = i + 1;

@@ -19,7 +19,8 @@ beforeEach(async () => {
 
 function metaWith(ids: string[]): string {
   const nodes: Record<string, unknown> = {};
-  for (const id of ids) Object.defineProperty(nodes, id, { value: { id, type: 'text', children: [] }, enumerable: true });
+  for (const id of ids)
+    Object.defineProperty(nodes, id, { value: { id, type: 'text', children: [] }, enumerable: true });
   return JSON.stringify({ nodes, top: ids, draftId: ids[0] });
 }
 
@@ -131,10 +132,13 @@ describe('loading', () => {
     expect(fs.calls.some((c) => c.path === doc('orphan'))).toBe(false);
   });
 
-  test.each([['null'], ['not json'], ['{"title":"no nodes"}'], ['[1,2]']])('a meta holding %s gives no project', async (text) => {
-    fs.files.set(META, text);
-    expect(await store.loadProject()).toBeNull();
-  });
+  test.each([['null'], ['not json'], ['{"title":"no nodes"}'], ['[1,2]']])(
+    'a meta holding %s gives no project',
+    async (text) => {
+      fs.files.set(META, text);
+      expect(await store.loadProject()).toBeNull();
+    },
+  );
 
   test('a failing read counts as a missing file', async () => {
     fs.files.set(META, metaWith(['a1']));
@@ -236,7 +240,8 @@ describe('a text or snapshot file that cannot be read', () => {
     fs.files.set(META, metaWith(['a1']));
     fs.files.set(doc('a1'), '{"html":"<p>locked</p>"}');
     let locked = true;
-    fs.fail = (c) => (locked && (c.op === 'read' || c.op === 'rename') && c.path === doc('a1') ? 'permission denied' : undefined);
+    fs.fail = (c) =>
+      locked && (c.op === 'read' || c.op === 'rename') && c.path === doc('a1') ? 'permission denied' : undefined;
     expect((await store.loadProject())?.kept).toEqual([{ record: 'text', id: 'a1', keptAs: kept(doc('a1')) }]);
     expect(fs.files.get(doc('a1'))).toBe('{"html":"<p>locked</p>"}');
     // While it cannot be moved, nothing is written over it either.
@@ -244,7 +249,10 @@ describe('a text or snapshot file that cannot be read', () => {
     expect(fs.files.get(doc('a1'))).toBe('{"html":"<p>locked</p>"}');
     locked = false;
     await store.saveContent('a1', '<p>typed</p>');
-    expect([fs.files.get(kept(doc('a1'))), fs.files.get(doc('a1'))]).toEqual(['{"html":"<p>locked</p>"}', '{"html":"<p>typed</p>"}']);
+    expect([fs.files.get(kept(doc('a1'))), fs.files.get(doc('a1'))]).toEqual([
+      '{"html":"<p>locked</p>"}',
+      '{"html":"<p>typed</p>"}',
+    ]);
   });
 });
 
@@ -278,7 +286,11 @@ describe('two windows on one folder', () => {
     await other.deleteContent('b1');
     const files = new Map(fs.files);
 
-    for (const write of [() => store.saveMeta(blankProject().meta), () => store.saveContent('a1', 'mine'), () => store.saveContent('b1', 'mine')]) {
+    for (const write of [
+      () => store.saveMeta(blankProject().meta),
+      () => store.saveContent('a1', 'mine'),
+      () => store.saveContent('b1', 'mine'),
+    ]) {
       await expect(write()).rejects.toBeInstanceOf(ChangedElsewhereError);
     }
     // A refused text is kept beside its file, so that closing this window does not lose it.

@@ -22,7 +22,10 @@ const RENAME = { oldPathBaseDir: APP_DATA, newPathBaseDir: APP_DATA };
 /** Creates the project folders (with missing parents) and returns the store; fails when it cannot. */
 export async function openDiskStore(fs: HostFs, now: () => number = Date.now): Promise<DiskProjectStore> {
   // Both at once: each creates the shared parents, and an existing folder is no error.
-  await Promise.all([fs.mkdir(DOCS_DIR, { ...BASE, recursive: true }), fs.mkdir(SNAPS_DIR, { ...BASE, recursive: true })]);
+  await Promise.all([
+    fs.mkdir(DOCS_DIR, { ...BASE, recursive: true }),
+    fs.mkdir(SNAPS_DIR, { ...BASE, recursive: true }),
+  ]);
   return new DiskProjectStore(fs, now);
 }
 
@@ -62,10 +65,13 @@ export class DiskProjectStore implements ProjectStore {
     if (!isRecord(meta) || !isRecord(meta.nodes)) return null;
     const kept: KeptRecord[] = [];
     // A meta that had to be mended is kept as it was read; the mended one is written over it later.
-    if (completeMeta(meta as unknown as ProjectMeta)) kept.push({ record: 'meta', id: null, keptAs: this.#keepLater(META_PATH) });
+    if (completeMeta(meta as unknown as ProjectMeta))
+      kept.push({ record: 'meta', id: null, keptAs: this.#keepLater(META_PATH) });
     else this.#unread.delete(META_PATH);
     const ids = Object.keys(meta.nodes);
-    const records = await Promise.all(ids.map((id) => Promise.all([this.#read(docPath(id)), this.#read(snapPath(id))])));
+    const records = await Promise.all(
+      ids.map((id) => Promise.all([this.#read(docPath(id)), this.#read(snapPath(id))])),
+    );
     const contents: Dict<string> = {};
     const snaps: Dict<SnapshotEntry[]> = {};
     ids.forEach((id, k) => {
@@ -103,7 +109,9 @@ export class DiskProjectStore implements ProjectStore {
         // Until this window reloads, the writer's text has no other place on disk: keep it beside
         // the file (one copy per window, the latest), so closing the window does not lose it.
         if (error instanceof ChangedElsewhereError) {
-          await this.#fs.writeTextFile(`${path}.conflict-${this.#opened}`, JSON.stringify({ html }), BASE).catch(() => {});
+          await this.#fs
+            .writeTextFile(`${path}.conflict-${this.#opened}`, JSON.stringify({ html }), BASE)
+            .catch(() => {});
         }
         throw error;
       }
@@ -118,7 +126,10 @@ export class DiskProjectStore implements ProjectStore {
   async deleteContent(id: NodeId): Promise<void> {
     const doc = docPath(id);
     const snap = snapPath(id);
-    await Promise.all([this.#queues.enqueue(doc, () => this.#remove(doc)), this.#queues.enqueue(snap, () => this.#remove(snap))]);
+    await Promise.all([
+      this.#queues.enqueue(doc, () => this.#remove(doc)),
+      this.#queues.enqueue(snap, () => this.#remove(snap)),
+    ]);
   }
 
   settled(): Promise<void> {
@@ -137,7 +148,11 @@ export class DiskProjectStore implements ProjectStore {
     records.push([META_PATH, project.meta]);
     // Staged under names of their own beside the project, which nothing reads and no other write uses.
     const batch = ++this.#batches;
-    const staged = records.map(([path, record], k) => ({ path, record, tmp: `${PROJECT_DIR}/.replace-${batch}-${k}.tmp` }));
+    const staged = records.map(([path, record], k) => ({
+      path,
+      record,
+      tmp: `${PROJECT_DIR}/.replace-${batch}-${k}.tmp`,
+    }));
     // Each record is written, then moved in place.
     const steps = staged.length * 2;
     let done = 0;

@@ -28,7 +28,12 @@ describe('LocalProjectStore', () => {
     await store.saveContent(id, '<p>é</p>');
     await store.saveSnaps(id, [{ at: 1, title: '', html: 'x' }]);
     await store.saveContent('../x', 'y');
-    expect([...storage.map.keys()]).toEqual(['vazad:proj-main', `vazad:proj-main/doc/${id}`, `vazad:proj-main/snap/${id}`, 'vazad:proj-main/doc/%2E%2E%2Fx']);
+    expect([...storage.map.keys()]).toEqual([
+      'vazad:proj-main',
+      `vazad:proj-main/doc/${id}`,
+      `vazad:proj-main/snap/${id}`,
+      'vazad:proj-main/doc/%2E%2E%2Fx',
+    ]);
     expect(storage.getItem(`vazad:proj-main/doc/${id}`)).toBe('{"html":"<p>é</p>"}');
     const loaded = await store.loadProject();
     expect(loaded?.contents).toEqual({ [id]: '<p>é</p>' });
@@ -55,13 +60,20 @@ describe('LocalProjectStore', () => {
   test('a stored meta without nodes comes back with empty texts', async () => {
     const storage = new MemoryStorage();
     storage.map.set('vazad:proj-main', '{"title":"x"}');
-    expect(await new LocalProjectStore(() => storage).loadProject()).toEqual({ meta: { title: 'x' }, contents: {}, snaps: {} });
+    expect(await new LocalProjectStore(() => storage).loadProject()).toEqual({
+      meta: { title: 'x' },
+      contents: {},
+      snaps: {},
+    });
   });
 
   test('an unreadable stored meta is kept aside before it is replaced', async () => {
     const storage = new MemoryStorage();
     storage.map.set('vazad:proj-main', '{broken');
-    const store = new LocalProjectStore(() => storage, () => 77);
+    const store = new LocalProjectStore(
+      () => storage,
+      () => 77,
+    );
     expect(await store.loadProject()).toBeNull();
     await store.saveMeta(blankProject().meta);
     expect(storage.getItem('vazad:proj-main.unreadable-77')).toBe('{broken');
@@ -83,7 +95,9 @@ describe('LocalProjectStore', () => {
     const next = blankProject('new');
     const contents = { a: '<p>new</p>', b: '<p>new</p>', c: '<p>new</p>' };
     let committed = false;
-    await expect(store.replaceAll({ meta: next.meta, contents, snaps: {} }, [], () => (committed = true))).rejects.toThrow(STORAGE_FULL);
+    await expect(
+      store.replaceAll({ meta: next.meta, contents, snaps: {} }, [], () => (committed = true)),
+    ).rejects.toThrow(STORAGE_FULL);
     expect([storage.map, committed]).toEqual([before, false]);
     room = Infinity;
     await store.replaceAll({ meta: next.meta, contents, snaps: {} }, ['a-gone'], () => (committed = true));
@@ -95,7 +109,10 @@ describe('LocalProjectStore', () => {
     storage.map.set('vazad:proj-main', '{"nodes":{"a":{"id":"a","type":"text"}},"top":["a"],"draftId":"a"}');
     storage.map.set('vazad:proj-main/doc/a', '{"html":5}');
     storage.map.set('vazad:proj-main/snap/a', '{"list":[{"at":1,"ti');
-    const store = new LocalProjectStore(() => storage, () => 77);
+    const store = new LocalProjectStore(
+      () => storage,
+      () => 77,
+    );
     const project = await store.loadProject();
     expect(project?.kept).toEqual([
       { record: 'text', id: 'a', keptAs: 'vazad:proj-main/doc/a.unreadable-77' },
@@ -103,9 +120,9 @@ describe('LocalProjectStore', () => {
     ]);
     await store.saveContent('a', '<p>new</p>');
     await store.deleteContent('a');
-    expect([storage.getItem('vazad:proj-main/doc/a.unreadable-77'), storage.getItem('vazad:proj-main/snap/a.unreadable-77')]).toEqual([
-      '{"html":5}',
-      '{"list":[{"at":1,"ti',
-    ]);
+    expect([
+      storage.getItem('vazad:proj-main/doc/a.unreadable-77'),
+      storage.getItem('vazad:proj-main/snap/a.unreadable-77'),
+    ]).toEqual(['{"html":5}', '{"list":[{"at":1,"ti']);
   });
 });

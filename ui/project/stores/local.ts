@@ -76,8 +76,10 @@ export class LocalProjectStore implements ProjectStore {
 
   async replaceAll(project: Project, removedIds: readonly NodeId[], committing: () => void): Promise<void> {
     const puts: [string, string][] = [];
-    for (const id of Object.keys(project.contents)) puts.push([docKey(id), JSON.stringify({ html: entry(project.contents, id) })]);
-    for (const id of Object.keys(project.snaps)) puts.push([snapKey(id), JSON.stringify({ list: entry(project.snaps, id) })]);
+    for (const id of Object.keys(project.contents))
+      puts.push([docKey(id), JSON.stringify({ html: entry(project.contents, id) })]);
+    for (const id of Object.keys(project.snaps))
+      puts.push([snapKey(id), JSON.stringify({ list: entry(project.snaps, id) })]);
     // Every value as it stood, so that storage filling up half-way can be put back as it was.
     const before = new Map<string, string | null>();
     for (const [key] of puts) before.set(key, this.#raw(key));

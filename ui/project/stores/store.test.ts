@@ -14,8 +14,14 @@ describe('openProjectStore', () => {
 
   test.each<[string, Partial<StoreDeps>]>([
     ['outside the host', { inHost: () => false }],
-    ['when the folders cannot be made', { inHost: () => true, loadFs: async () => Object.assign(new FakeFs(), { fail: (): unknown => 'denied' }) }],
-    ['when the file service cannot load', { inHost: () => true, loadFs: () => Promise.reject(new Error('chunk failed')) }],
+    [
+      'when the folders cannot be made',
+      { inHost: () => true, loadFs: async () => Object.assign(new FakeFs(), { fail: (): unknown => 'denied' }) },
+    ],
+    [
+      'when the file service cannot load',
+      { inHost: () => true, loadFs: () => Promise.reject(new Error('chunk failed')) },
+    ],
   ])('falls back to browser storage %s, with the log line', async (_, deps) => {
     const log = vi.fn();
     const store = await openProjectStore({ ...deps, log, storage: () => new Map() as unknown as Storage });

@@ -25,11 +25,29 @@ function metaOf(top: Spec[]): ProjectMeta {
 
 const project = () =>
   metaOf([
-    ['ms', 'draft', [
-      ['ch', 'folder', [['sc', 'text', [['sub', 'text']]], ['quiet', 'text', [], { include: false, label: 'l3' }]]],
-    ]],
+    [
+      'ms',
+      'draft',
+      [
+        [
+          'ch',
+          'folder',
+          [
+            ['sc', 'text', [['sub', 'text']]],
+            ['quiet', 'text', [], { include: false, label: 'l3' }],
+          ],
+        ],
+      ],
+    ],
     ['rs', 'research', [['note', 'text', [], { label: 'gone' }]]],
-    ['tr', 'trash', [['old', 'folder', [['older', 'text']]], ['bin', 'text']]],
+    [
+      'tr',
+      'trash',
+      [
+        ['old', 'folder', [['older', 'text']]],
+        ['bin', 'text'],
+      ],
+    ],
   ]);
 
 const ids = (rows: BinderRow[]) => rows.map((r) => r.id);
@@ -44,7 +62,11 @@ describe('binderRows', () => {
   });
 
   it('follows the user’s choice over the default, both ways', () => {
-    const choice = new Map([['ch', true], ['sc', true], ['old', false]]);
+    const choice = new Map([
+      ['ch', true],
+      ['sc', true],
+      ['old', false],
+    ]);
     const rows = binderRows(project(), (id) => choice.get(id));
     expect(ids(rows)).toEqual(['ms', 'ch', 'sc', 'sub', 'quiet', 'rs', 'note', 'tr', 'old', 'bin']);
     expect(rows.find((r) => r.id === 'old')!.icon).toBe('folder');
@@ -56,7 +78,12 @@ describe('binderRows', () => {
     const rows = binderRows(project(), () => undefined);
     const by = (id: string) => rows.find((r) => r.id === id)!;
     expect([by('rs').parent, by('rs').index, by('quiet').parent, by('quiet').index]).toEqual([ROOT, 1, 'ch', 1]);
-    expect([by('tr').inTrash, by('old').inTrash, by('bin').inTrash, by('note').inTrash]).toEqual([false, true, true, false]);
+    expect([by('tr').inTrash, by('old').inTrash, by('bin').inTrash, by('note').inTrash]).toEqual([
+      false,
+      true,
+      true,
+      false,
+    ]);
     expect([by('tr').trashCount, by('ms').trashCount]).toEqual([2, null]);
     expect([by('quiet').setSize, by('rs').setSize]).toEqual([2, 3]);
     expect([by('ms').root, by('ms').icon, by('rs').icon, by('tr').icon]).toEqual([true, 'draft', 'research', 'trash']);
@@ -152,7 +179,13 @@ describe('binderKey', () => {
   it('ArrowLeft on a top-level row that is collapsed or has no children does nothing', () => {
     const collapsed = binderRows(project(), (id) => (id === 'rs' ? false : undefined));
     expect(binderKey(press('ArrowLeft'), collapsed, ids(collapsed).indexOf('rs'))).toBeNull();
-    const flat = binderRows(metaOf([['ms', 'draft'], ['loose', 'text']]), () => undefined);
+    const flat = binderRows(
+      metaOf([
+        ['ms', 'draft'],
+        ['loose', 'text'],
+      ]),
+      () => undefined,
+    );
     expect(binderKey(press('ArrowLeft'), flat, 1)).toBeNull();
   });
 });

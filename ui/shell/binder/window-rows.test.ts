@@ -7,7 +7,9 @@ const withMenu: RowLayout = { count: 1000, tallIndex: 10, extra: 100 };
 describe('row windowing', () => {
   it('places rows below an open menu lower by the menu’s height, and finds rows back from a height', () => {
     expect([rowTop(withMenu, 10), rowTop(withMenu, 11), totalHeight(withMenu)]).toEqual([320, 452, 32100]);
-    expect([rowAt(withMenu, 330), rowAt(withMenu, 440), rowAt(withMenu, 452), rowAt(plain, 1e9)]).toEqual([10, 10, 11, 999]);
+    expect([rowAt(withMenu, 330), rowAt(withMenu, 440), rowAt(withMenu, 452), rowAt(plain, 1e9)]).toEqual([
+      10, 10, 11, 999,
+    ]);
   });
 
   it('draws the view and its margins, keeping pinned rows far away in order', () => {

@@ -4,7 +4,13 @@ import { describe, expect, test } from 'vitest';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { countWords, sampleProject } from '../../project';
-import { defaultCompile, newNode, type BinderNode, type CompileSettings, type ProjectMeta } from '../../project/records';
+import {
+  defaultCompile,
+  newNode,
+  type BinderNode,
+  type CompileSettings,
+  type ProjectMeta,
+} from '../../project/records';
 import { collectItems, compile, compileFileName, FORMATS, wordEstimate } from './compile';
 
 /** A node of a small manuscript: [id, type, children?, fields?]; the title is the id. */

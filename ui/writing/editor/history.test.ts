@@ -9,7 +9,10 @@ let editor: Editor | null = null;
 afterEach(() => editor?.destroy());
 
 function withEdits(count: number): Editor {
-  editor = new Editor({ extensions: [...writingExtensions({ undoRedo: { depth: UNDO_DEPTH } }), UndoLimit], content: '' });
+  editor = new Editor({
+    extensions: [...writingExtensions({ undoRedo: { depth: UNDO_DEPTH } }), UndoLimit],
+    content: '',
+  });
   for (let i = 0; i < count; i++) {
     const { state } = editor.view;
     editor.view.dispatch(closeHistory(state.tr.insertText(String(i % 10), state.selection.from)));

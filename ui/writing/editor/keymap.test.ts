@@ -40,11 +40,11 @@ describe('shortcuts by the key pressed', () => {
 
   test('line breaks: Shift+Enter and Ctrl+Enter, not Enter or Ctrl+Shift+Enter', () => {
     const enter = (mods: Partial<KeyPress>) => isLineBreakKey(press('Enter', 'Enter', { ctrlKey: false, ...mods }));
-    expect([enter({ shiftKey: true }), enter({ ctrlKey: true }), enter({}), enter({ ctrlKey: true, shiftKey: true })]).toEqual([
-      true,
-      true,
-      false,
-      false,
-    ]);
+    expect([
+      enter({ shiftKey: true }),
+      enter({ ctrlKey: true }),
+      enter({}),
+      enter({ ctrlKey: true, shiftKey: true }),
+    ]).toEqual([true, true, false, false]);
   });
 });

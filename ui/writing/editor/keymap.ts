@@ -165,7 +165,9 @@ export const Shortcuts = Extension.create({
               const type = (event as InputEvent).inputType;
               if (type !== 'historyUndo' && type !== 'historyRedo') return false;
               event.preventDefault();
-              return type === 'historyUndo' ? undoWithinDepth(view.state, view.dispatch) : redoStep(view.state, view.dispatch);
+              return type === 'historyUndo'
+                ? undoWithinDepth(view.state, view.dispatch)
+                : redoStep(view.state, view.dispatch);
             },
           },
         },

@@ -6,7 +6,8 @@
 import { normalizeStoredHtml } from '../read';
 
 /** Any tag other than the stored model's own, or any attribute but `start` and `type` on `ol`. */
-const FOREIGN_MARKUP = /<(?!\/?(?:p|h[123]|blockquote|ul|li|hr|br|strong|em|s|u)>|\/ol>|ol(?: start="-?\d+")?(?: type="[aAiI]")?>)/;
+const FOREIGN_MARKUP =
+  /<(?!\/?(?:p|h[123]|blockquote|ul|li|hr|br|strong|em|s|u)>|\/ol>|ol(?: start="-?\d+")?(?: type="[aAiI]")?>)/;
 /** A character reference other than the four the serialiser writes. */
 const FOREIGN_REFERENCE = /&(?!(?:amp|lt|gt|nbsp);)/;
 

@@ -44,10 +44,11 @@ export const Typewriter = Extension.create({
             update: (view, previous) => {
               if (view.state.selection.eq(previous.selection) && view.state.doc === previous.doc) return;
               // Once per frame, after the engine has drawn the change.
-              if (!frame) frame = requestAnimationFrame(() => {
-                frame = 0;
-                holdCaret(view);
-              });
+              if (!frame)
+                frame = requestAnimationFrame(() => {
+                  frame = 0;
+                  holdCaret(view);
+                });
             },
             destroy: () => cancelAnimationFrame(frame),
           };

@@ -23,7 +23,9 @@ function typed(keys: string, content = ''): Editor {
   editor.commands.focus('end');
   for (const ch of keys) {
     const { from, to } = view.state.selection;
-    const handled = view.someProp('handleTextInput', (f) => f(view, from, to, ch, () => view.state.tr.insertText(ch, from, to)));
+    const handled = view.someProp('handleTextInput', (f) =>
+      f(view, from, to, ch, () => view.state.tr.insertText(ch, from, to)),
+    );
     if (!handled) view.dispatch(view.state.tr.insertText(ch, from, to));
   }
   return editor;

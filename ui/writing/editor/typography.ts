@@ -14,7 +14,7 @@ export interface TypographyRule {
   replace: string;
 }
 
-const OPENS_QUOTE = "(?:^|[\\s{[(<'\"\\u2018\\u201C])";
+const OPENS_QUOTE = '(?:^|[\\s{[(<\'"\\u2018\\u201C])';
 
 /** The replacements, in the order they are tried. */
 export const TYPOGRAPHY_RULES: readonly TypographyRule[] = [
