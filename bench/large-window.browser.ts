@@ -1,0 +1,371 @@
+// The real program under Xvfb on large inputs, the renderer the host chooses: the Write view of a
+// folder of 340 scenes (first screen, busy period, typing in a section in the middle), a backup of
+// 10,000 documents imported and loaded again at the next start, and a single 5 MB paragraph, each
+// beside the engine's floor for the same work.
+//
+// Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/large-window.browser.ts
+//
+// The busy period ends where the web process then uses less than 10 ms of CPU in a second.
+import { afterAll, beforeAll, test } from 'vitest';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { join } from 'node:path';
+import { build, writeProject } from '../tests/e2e/harness';
+import { generateProject } from '../ui/project/generate';
+import type { Project } from '../ui/project/records';
+import { figure, median, percentile } from './figures';
+import { writeBackup } from './large-project';
+
+const RUNS = 3;
+const KEYS = 200;
+const PARAGRAPH_RUNS = 1;
+const APP = join('data', 'com.cobaltreedhq.writer');
+const PAGE_SCRIPT = join(import.meta.dirname, 'large-window.js');
+const PARAGRAPH = 'word '.repeat(1_000_000);
+
+let xvfb: ChildProcess;
+let display = '';
+const homes: string[] = [];
+
+beforeAll(async () => {
+  // -displayfd: the server picks a free display and writes its number once it accepts clients.
+  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  display = await new Promise<string>((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3]!.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(':' + text.trim());
+    });
+    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+});
+afterAll(() => {
+  xvfb?.kill();
+  for (const h of homes) rmSync(h, { recursive: true, force: true });
+});
+
+/** A fresh home, short enough for WebKit's socket paths. */
+function freshHome(): string {
+  const home = mkdtempSync('/tmp/lp.');
+  homes.push(home);
+  mkdirSync(join(home, 'run'), { mode: 0o700 });
+  return home;
+}
+
+const read = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** The pid and every descendant of it. */
+function tree(pid: number): number[] {
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) {
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${out[i]}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) {
+      for (const c of read(`/proc/${out[i]}/task/${t}/children`).split(' ')) if (c.trim()) out.push(Number(c));
+    }
+  }
+  return out;
+}
+
+/** CPU in ns of the running threads of the tree's processes, the web processes only when asked. */
+function cpuNs(pids: number[], webOnly: boolean): number {
+  let ns = 0;
+  for (const p of pids) {
+    if (webOnly && read(`/proc/${p}/comm`).trim() !== 'WebKitWebProces') continue;
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${p}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) ns += Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
+  }
+  return ns;
+}
+
+interface Run {
+  host: number;
+  child: ChildProcess;
+  home: string;
+  env: NodeJS.ProcessEnv;
+  startEpoch: number;
+}
+
+const loads: number[] = [];
+const bench = (home: string, name: string) => join(home, APP, 'bench', name);
+
+async function launch(home: string, job: object): Promise<Run> {
+  loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
+  rmSync(join(home, APP, 'bench'), { recursive: true, force: true });
+  mkdirSync(join(home, APP, 'bench'), { recursive: true });
+  writeFileSync(bench(home, 'job.json'), JSON.stringify(job));
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_STATE_HOME: join(home, 'state'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'run'),
+  };
+  delete env.WAYLAND_DISPLAY;
+  // Its own session bus that ends with it, and its own process group.
+  const child = spawn('dbus-run-session', ['--', join(build, 'cmake', 'window_bench'), PAGE_SCRIPT], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const startEpoch = await new Promise<number>((resolve, reject) => {
+    let text = '';
+    child.stdout!.on('data', (chunk) => {
+      text += chunk;
+      const m = /process_start_epoch_ms (\d+(\.\d+)?)/.exec(text);
+      if (m) resolve(Number(m[1]));
+    });
+    child.once('exit', () => reject(new Error('the program ended at start')));
+  });
+  let host = 0;
+  for (let waited = 0; !host && waited < 5000; waited += 10) {
+    host = tree(child.pid!).find((p) => read(`/proc/${p}/comm`).trim() === 'window_bench') ?? 0;
+    if (!host) await sleep(10);
+  }
+  if (!host) throw new Error('no window_bench process');
+  return { host, child, home, env, startEpoch };
+}
+
+/** Waits for a JSON file the page writes; a page that failed says so in it. */
+async function result<T>(run: Run, name: string, ms = 180_000): Promise<T> {
+  const file = bench(run.home, name);
+  for (let waited = 0; !read(file); waited += 50) {
+    if (waited > ms) throw new Error(`the page did not write ${name}`);
+    await sleep(50);
+  }
+  const value = JSON.parse(read(file));
+  if (value.error) throw new Error(value.error);
+  return value as T;
+}
+
+/** Wall-clock ms where the tree (or its web process) starts a second with under 10 ms of CPU, sampling every 50 ms. */
+async function quietFrom(run: Run, webOnly: boolean, ms = 180_000): Promise<number> {
+  const samples: { at: number; ns: number }[] = [];
+  for (const deadline = Date.now() + ms; Date.now() < deadline; await sleep(50)) {
+    samples.push({ at: Date.now(), ns: cpuNs(tree(run.host), webOnly) });
+    const last = samples[samples.length - 1];
+    const i = samples.findIndex((s) => last.at - s.at < 1000) - 1;
+    if (i >= 0 && last.ns - samples[i].ns < 10e6) return samples[i].at;
+  }
+  throw new Error('the program never became quiet');
+}
+
+/** Starts the program on its home with the job, to the main screen and then quiet. */
+async function started(home: string, job: object) {
+  const run = await launch(home, job);
+  const start = await result<{ main_screen_epoch_ms: number; ready_epoch_ms: number; title: string }>(run, 'start.json');
+  const quiet = await quietFrom(run, false);
+  return { run, start, quiet };
+}
+
+/** Hands the page its go, and gives the job's result with the end of the web process's busy period. */
+async function job<T extends { click_epoch_ms: number }>(run: Run): Promise<T & { busy_end_epoch_ms: number }> {
+  writeFileSync(bench(run.home, 'go'), '');
+  const busyEnd = quietFrom(run, true);
+  const value = await result<T>(run, 'result.json');
+  return { ...value, busy_end_epoch_ms: await busyEnd };
+}
+
+function xdotool(run: Run, ...args: string[]): string {
+  return execFileSync('xdotool', args, { env: run.env, encoding: 'utf8' }).trim();
+}
+
+/** Closes the window as a window manager would, and waits for the process tree to end. */
+async function close(run: Run): Promise<void> {
+  const exited = new Promise((r) => run.child.once('exit', r));
+  try {
+    const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
+    execFileSync(join(build, 'cmake', 'xclose'), [win], { env: run.env });
+  } catch {
+    // No window to close: the group is ended below.
+  }
+  const timeout = sleep(20_000).then(() => 'late');
+  if ((await Promise.race([exited, timeout])) === 'late') process.kill(-run.child.pid!, 'SIGKILL');
+  // The web processes end a moment after the host.
+  for (let i = 0; i < 50 && tree(run.child.pid!).length > 1; i++) await sleep(100);
+}
+
+interface Typed {
+  p50: number;
+  p95: number;
+  p99: number;
+  max: number;
+  start95: number;
+  interval: number;
+}
+
+/** Real key events into the page of a job that aims: a click gives the window the keyboard, the page puts the caret. */
+async function typeInto(run: Run, sections: number): Promise<Typed> {
+  const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
+  xdotool(run, 'mousemove', '--window', win, '660', '500', 'click', '1');
+  const aimed = await result<{ of: number }>(run, 'aimed.json', 30_000);
+  if (aimed.of !== sections) throw new Error(`the page showed ${aimed.of} sections, not ${sections}`);
+  await quietFrom(run, true);
+  // xdotool spreads its delay over each key's press and release: 120 gives a keydown every 60 ms.
+  const text = 'the salt road ran along the causeway to the village and back '.repeat(4).slice(0, KEYS);
+  xdotool(run, 'type', '--delay', '120', text);
+  const keys = await result<{ latencies_ms: number[]; keydown_ms: number[]; frame_start_ms: number[] }>(
+    run,
+    'typing.json',
+    30_000,
+  );
+  const downs = keys.keydown_ms;
+  return {
+    p50: percentile(keys.latencies_ms, 50),
+    p95: percentile(keys.latencies_ms, 95),
+    p99: percentile(keys.latencies_ms, 99),
+    max: Math.max(...keys.latencies_ms),
+    start95: percentile(keys.frame_start_ms, 95),
+    interval: median(downs.slice(1).map((d, i) => d - downs[i])),
+  };
+}
+
+/** A one-folder project: its folder's title and its documents in order. */
+function oneFolder(seed: number, documents: number, words: number) {
+  const project = generateProject(seed, { documents, folders: 1, words, snapshotDocuments: 0, snapshotsEach: 0 });
+  const nodes = project.meta.nodes;
+  const folder = Object.keys(nodes).find((id) => nodes[id].type === 'folder')!;
+  return { project, title: nodes[folder].title, docs: nodes[folder].children };
+}
+
+/** A home holding the project, started once so that later starts find the engine's caches. */
+async function homeWith(project: Project): Promise<string> {
+  const home = freshHome();
+  writeProject(join(home, APP), project);
+  const { run } = await started(home, { kind: 'none' });
+  await close(run);
+  return home;
+}
+
+test(
+  'the Write view of a folder of 340 scenes: first screen, busy period, typing in a section in the middle',
+  async () => {
+    const { project, title } = oneFolder(5, 340, 101_000);
+    const home = await homeWith(project);
+    const shown: number[] = [];
+    const busy: number[] = [];
+    const typed: Typed[] = [];
+    const bare: Typed[] = [];
+    for (let r = 0; r < RUNS; r++) {
+      const { run } = await started(home, { kind: 'folder', folder: title, aim: true });
+      const opened = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(run);
+      shown.push(opened.first_screen_epoch_ms - opened.click_epoch_ms);
+      busy.push(opened.busy_end_epoch_ms - opened.click_epoch_ms);
+      typed.push(await typeInto(run, 340));
+      await close(run);
+      // The engine's floor beside it: as many words in paragraphs of 60 in a bare editable element.
+      const floor = await started(home, { kind: 'bare', paragraphs: 1700, aim: true });
+      await job(floor.run);
+      bare.push(await typeInto(floor.run, 1700));
+      await close(floor.run);
+    }
+    const label = `340 scenes (median of ${RUNS})`;
+    figure(`${label}: click to first screen`, median(shown), 400);
+    figure(`${label}: click to the end of the busy period`, median(busy), 1000);
+    for (const [name, m, budgeted] of [
+      ['typing in the middle of 340 scenes', typed, true],
+      ['floor: typing in 102,000 words in a bare editable element', bare, false],
+    ] as const) {
+      const keys = `${name} (${KEYS} keys, median of ${RUNS})`;
+      figure(`${keys}, p50`, median(m.map((x) => x.p50)), null);
+      figure(`${keys}, p95`, median(m.map((x) => x.p95)), budgeted ? 16 : null);
+      figure(`${keys}, p99`, median(m.map((x) => x.p99)), budgeted ? 33 : null);
+      figure(`${keys}, max`, median(m.map((x) => x.max)), null);
+      figure(`${keys}, keydown to the frame's start, p95`, median(m.map((x) => x.start95)), null);
+      figure(`${keys}, keydown interval`, median(m.map((x) => x.interval)), null);
+    }
+  },
+  15 * 60_000,
+);
+
+test(
+  'a backup of 10,000 documents imported, then loaded again at the next start, beside the bridge alone',
+  async () => {
+    const project = generateProject(3, {
+      documents: 10_000,
+      folders: 200,
+      words: 1_000_000,
+      snapshotDocuments: 0,
+      snapshotsEach: 0,
+    });
+    const home = await homeWith(generateProject(2, { documents: 3, folders: 1, words: 300, snapshotDocuments: 0, snapshotsEach: 0 }));
+    writeBackup(join(home, APP, 'backup.json'), project);
+    writeFileSync(join(home, APP, 'floor.json'), JSON.stringify({ html: '<p>A line.</p>' }));
+    const imported = await started(home, { kind: 'import', file: 'backup.json' });
+    const i = await job<{ click_epoch_ms: number; opened_epoch_ms: number; saved_epoch_ms: number }>(imported.run);
+    await close(imported.run);
+    const again = await started(home, { kind: 'requests', count: 10_000, path: 'floor.json' });
+    if (!again.start.title.startsWith(project.meta.title)) throw new Error(`opened "${again.start.title}" instead of the import`);
+    const floor = await job<{ click_epoch_ms: number; read_epoch_ms: number; written_epoch_ms: number }>(again.run);
+    await close(again.run);
+    figure('10,000 documents: backup handed to the page to opened', i.opened_epoch_ms - i.click_epoch_ms, 12_000);
+    figure('10,000 documents: backup handed to the page to saved', i.saved_epoch_ms - i.click_epoch_ms, 12_000);
+    figure('10,000 documents: next start to the project in place', again.start.ready_epoch_ms - again.run.startEpoch, 8000);
+    figure('10,000 documents: next start to main screen drawn', again.start.main_screen_epoch_ms - again.run.startEpoch, 8000);
+    figure('10,000 documents: next start to ready', again.quiet - again.run.startEpoch, 10_000);
+    figure('floor: 10,000 reads of a small file at once through the bridge', floor.read_epoch_ms - floor.click_epoch_ms, null);
+    figure('floor: 10,000 writes of a small file at once through the bridge', floor.written_epoch_ms - floor.read_epoch_ms, null);
+  },
+  15 * 60_000,
+);
+
+test(
+  'a single 5 MB paragraph opened, beside the same text in a bare editable element',
+  async () => {
+    const { project, docs } = oneFolder(7, 2, 100);
+    project.contents[docs[1]] = `<p>${PARAGRAPH}</p>`;
+    const shown: number[] = [];
+    const busy: number[] = [];
+    const bareShown: number[] = [];
+    const bareBusy: number[] = [];
+    for (let r = 0; r < PARAGRAPH_RUNS; r++) {
+      // A new home each run: the program reopens the document it last showed.
+      const home = await homeWith(project);
+      const bare = await started(home, { kind: 'bare', length: PARAGRAPH.length });
+      const b = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(bare.run);
+      bareShown.push(b.first_screen_epoch_ms - b.click_epoch_ms);
+      bareBusy.push(b.busy_end_epoch_ms - b.click_epoch_ms);
+      await close(bare.run);
+      const opened = await started(home, { kind: 'document', title: 'Scene 2', length: 4_000_000 });
+      const d = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(opened.run);
+      shown.push(d.first_screen_epoch_ms - d.click_epoch_ms);
+      busy.push(d.busy_end_epoch_ms - d.click_epoch_ms);
+      await close(opened.run);
+      rmSync(home, { recursive: true, force: true });
+    }
+    const label = `5 MB paragraph (median of ${PARAGRAPH_RUNS})`;
+    figure(`${label}: click to its editor drawn`, median(shown), 3000);
+    figure(`${label}: click to the end of the busy period`, median(busy), 4000);
+    figure(`floor: ${label} in a bare editable element, drawn`, median(bareShown), null);
+    figure(`floor: ${label} in a bare editable element, busy`, median(bareBusy), null);
+  },
+  15 * 60_000,
+);
+
+test('machine load while the large inputs were measured', () => {
+  // Other work on the machine shows in every figure above: the 1-minute load average per core at each start.
+  figure('large inputs: load average per core at the starts, median', median(loads), null, '');
+  figure('large inputs: load average per core at the starts, max', Math.max(...loads), null, '');
+});
