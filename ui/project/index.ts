@@ -1,5 +1,13 @@
 /** The project model's public interface for views: state, queries, operations, texts and backups. */
-export { app, fullSave, initialState, type AppState, type SaveStatus, type ViewMode } from './state.svelte';
+export {
+  app,
+  fullSave,
+  initialState,
+  projectLoad,
+  type AppState,
+  type SaveStatus,
+  type ViewMode,
+} from './state.svelte';
 export * from './records';
 export { hasEntry, entry, withEntry, type Dict } from './dict';
 export { nodeReader } from './node-copies';

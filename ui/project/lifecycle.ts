@@ -16,7 +16,7 @@ import {
   scheduleMetaSave,
   setSaveError,
 } from './saving';
-import { app, fullSave } from './state.svelte';
+import { app, fullSave, projectLoad } from './state.svelte';
 import { currentStore, openProjectStore, useStore, type LoadedProject, type ProjectStore } from './stores/store';
 import { todayStamp } from './text';
 import { childrenIn, draftWordsIn, nodeIn } from './tree';
@@ -41,10 +41,14 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
   app.backend = store.kind;
   let project: LoadedProject | null = null;
   try {
-    project = await store.loadProject();
+    project = await store.loadProject((done, total) => {
+      projectLoad.done = done;
+      projectLoad.total = total;
+    });
   } catch (error) {
     app.save = { state: 'error', error: LOAD_FAILED + messageField(error) };
   }
+  projectLoad.done = projectLoad.total = 0;
   if (project && isRecord(project.meta) && isRecord(project.meta.nodes)) {
     installProject(project.meta, project.contents, project.snaps);
     app.hasProject = true;

@@ -120,6 +120,9 @@ export const nodeChanges = $state({ count: 0 });
 /** How far a write of the whole project (`saveAll`, a replacement) has gone: `done` steps of `total`; 0 of 0 when none runs. */
 export const fullSave = $state({ done: 0, total: 0 });
 
+/** How far the start-up's read of the project has gone: `done` documents of `total`; 0 of 0 when none runs. */
+export const projectLoad = $state({ done: 0, total: 0 });
+
 /** Puts every field back to its start value (tests, and nothing else, start over). */
 export function resetAppState(): void {
   Object.assign(app, initialState());

@@ -59,7 +59,7 @@ export class DiskProjectStore implements ProjectStore {
     this.#opened = now();
   }
 
-  async loadProject(): Promise<LoadedProject | null> {
+  async loadProject(progress?: (done: number, total: number) => void): Promise<LoadedProject | null> {
     const read = await this.#read(META_PATH);
     const meta = read.found === 'json' ? read.value : null;
     if (!isRecord(meta) || !isRecord(meta.nodes)) return null;
@@ -69,8 +69,13 @@ export class DiskProjectStore implements ProjectStore {
       kept.push({ record: 'meta', id: null, keptAs: this.#keepLater(META_PATH) });
     else this.#unread.delete(META_PATH);
     const ids = Object.keys(meta.nodes);
+    let done = 0;
     const records = await Promise.all(
-      ids.map((id) => Promise.all([this.#read(docPath(id)), this.#read(snapPath(id))])),
+      ids.map(async (id) => {
+        const pair = await Promise.all([this.#read(docPath(id)), this.#read(snapPath(id))]);
+        progress?.(++done, ids.length);
+        return pair;
+      }),
     );
     const contents: Dict<string> = {};
     const snaps: Dict<SnapshotEntry[]> = {};

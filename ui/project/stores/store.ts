@@ -25,8 +25,11 @@ export interface LoadedProject extends Project {
 /** Reads the whole project once and writes single records as they change. */
 export interface ProjectStore {
   readonly kind: StoreKind;
-  /** The whole project, or null when there is none (missing, unreadable or without nodes). */
-  loadProject(): Promise<LoadedProject | null>;
+  /**
+   * The whole project, or null when there is none (missing, unreadable or without nodes).
+   * `progress`, when given, hears how many of its documents are read, of how many.
+   */
+  loadProject(progress?: (done: number, total: number) => void): Promise<LoadedProject | null>;
   /** Stores the meta; the caller hands over a self-contained copy. */
   saveMeta(meta: ProjectMeta): Promise<void>;
   /** Stores a node's text. */
