@@ -86,10 +86,10 @@
       await until(() => /^\s*Saved/.test(status()));
       return { click_epoch_ms: click, opened_epoch_ms: opened, saved_epoch_ms: now() };
     },
-    /** The bridge's own cost for as many requests as a load of that many files: the floor of a load. */
-    async requests({ count, path }) {
+    /** The bridge's own cost for as many reads as a load, and writes and renames as an import: their floors. */
+    async requests({ count, reads, path }) {
       const t = now();
-      await Promise.all(Array.from({ length: count }, () => readBytes(path)));
+      await Promise.all(Array.from({ length: reads }, () => readBytes(path)));
       const read = now();
       await bridge().invoke('plugin:fs|mkdir', { path: 'floor', options: { ...o, recursive: true } });
       const bytes = new TextEncoder().encode('{"html":"<p>A line.</p>"}');
@@ -100,7 +100,17 @@
           }),
         ),
       );
-      return { click_epoch_ms: t, read_epoch_ms: read, written_epoch_ms: now() };
+      const written = now();
+      await Promise.all(
+        Array.from({ length: count }, (_, i) =>
+          bridge().invoke('plugin:fs|rename', {
+            oldPath: `floor/${i}.json`,
+            newPath: `floor/${i}.moved`,
+            options: { oldPathBaseDir: 14, newPathBaseDir: 14 },
+          }),
+        ),
+      );
+      return { click_epoch_ms: t, read_epoch_ms: read, written_epoch_ms: written, moved_epoch_ms: now() };
     },
   };
 
