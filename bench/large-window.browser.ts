@@ -175,7 +175,10 @@ async function quietFrom(run: Run, webOnly: boolean, ms = 180_000): Promise<numb
 /** Starts the program on its home with the job, to the main screen and then quiet. */
 async function started(home: string, job: object) {
   const run = await launch(home, job);
-  const start = await result<{ main_screen_epoch_ms: number; ready_epoch_ms: number; title: string }>(run, 'start.json');
+  const start = await result<{ main_screen_epoch_ms: number; ready_epoch_ms: number; title: string }>(
+    run,
+    'start.json',
+  );
   const quiet = await quietFrom(run, false);
   return { run, start, quiet };
 }
@@ -318,7 +321,9 @@ test(
       snapshotDocuments: 0,
       snapshotsEach: 0,
     });
-    const home = await homeWith(generateProject(2, { documents: 3, folders: 1, words: 300, snapshotDocuments: 0, snapshotsEach: 0 }));
+    const home = await homeWith(
+      generateProject(2, { documents: 3, folders: 1, words: 300, snapshotDocuments: 0, snapshotsEach: 0 }),
+    );
     writeBackup(join(home, APP, 'backup.json'), project);
     writeFileSync(join(home, APP, 'floor.json'), JSON.stringify({ html: '<p>A line.</p>' }));
     const imported = await started(home, { kind: 'import', file: 'backup.json' });
@@ -326,7 +331,8 @@ test(
     await close(imported.run);
     // A load reads each document's text and snapshot list; an import writes each text and moves it in place.
     const again = await started(home, { kind: 'requests', reads: 20_000, count: 10_000, path: 'floor.json' });
-    if (!again.start.title.startsWith(project.meta.title)) throw new Error(`opened "${again.start.title}" instead of the import`);
+    if (!again.start.title.startsWith(project.meta.title))
+      throw new Error(`opened "${again.start.title}" instead of the import`);
     const floor = await job<{
       click_epoch_ms: number;
       read_epoch_ms: number;
@@ -340,9 +346,21 @@ test(
     // Budgets from the engine's floor in the same run: the bridge's requests alone, twice over for
     // the work between them; the start adds the second an empty start takes.
     const load = 2 * reads + 1000;
-    figure('10,000 documents: backup handed to the page to opened and saved', i.saved_epoch_ms - i.click_epoch_ms, Math.round(2 * (writes + moves)));
-    figure('10,000 documents: next start to the project in place', again.start.ready_epoch_ms - again.run.startEpoch, Math.round(load));
-    figure('10,000 documents: next start to main screen drawn', again.start.main_screen_epoch_ms - again.run.startEpoch, Math.round(load));
+    figure(
+      '10,000 documents: backup handed to the page to opened and saved',
+      i.saved_epoch_ms - i.click_epoch_ms,
+      Math.round(2 * (writes + moves)),
+    );
+    figure(
+      '10,000 documents: next start to the project in place',
+      again.start.ready_epoch_ms - again.run.startEpoch,
+      Math.round(load),
+    );
+    figure(
+      '10,000 documents: next start to main screen drawn',
+      again.start.main_screen_epoch_ms - again.run.startEpoch,
+      Math.round(load),
+    );
     figure('10,000 documents: next start to ready', again.quiet - again.run.startEpoch, Math.round(load + 1000));
     figure('floor: 20,000 reads of a small file at once through the bridge', reads, null);
     figure('floor: 10,000 writes of a small file at once through the bridge', writes, null);

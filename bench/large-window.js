@@ -150,7 +150,8 @@
           const channel = new MessageChannel();
           channel.port1.onmessage = () => {
             latencies.push(performance.now() - down);
-            if (latencies.length === KEYS) void write('typing.json', { latencies_ms: latencies, keydown_ms: downs, frame_start_ms: frames });
+            if (latencies.length === KEYS)
+              void write('typing.json', { latencies_ms: latencies, keydown_ms: downs, frame_start_ms: frames });
           };
           channel.port2.postMessage(0);
         });
