@@ -284,12 +284,11 @@ test(
       busy.push(opened.busy_end_epoch_ms - opened.click_epoch_ms);
       typed.push(await typeInto(run, 340));
       await close(run);
-      // The engine's floor beside it: as many words in paragraphs of 60 in a bare editable element.
-      const floor = await started(home, { kind: 'bare', paragraphs: 1700, aim: true });
-      // A bare editable element of that size never settles below the quiet rule (WebKit keeps
-      // working on it): its typing is taken after a short pause instead.
+      // The engine's floor beside it: as many words in 340 bare editable sections.
+      const floor = await started(home, { kind: 'bare', sections: 340, aim: true });
+      // Only its typing is measured here.
       await go(floor.run);
-      bare.push(await typeInto(floor.run, 1700));
+      bare.push(await typeInto(floor.run, 340));
       await close(floor.run);
     }
     const label = `340 scenes (median of ${RUNS})`;
@@ -297,7 +296,7 @@ test(
     figure(`${label}: click to the end of the busy period`, median(busy), 1000);
     for (const [name, m, budgeted] of [
       ['typing in the middle of 340 scenes', typed, true],
-      ['floor: typing in 102,000 words in a bare editable element', bare, false],
+      ['floor: typing in the middle of 340 bare editable sections', bare, false],
     ] as const) {
       const keys = `${name} (${KEYS} keys, median of ${RUNS})`;
       figure(`${keys}, p50`, median(m.map((x) => x.p50)), null);

@@ -54,20 +54,35 @@
       await frameEnd();
       return { click_epoch_ms: click, first_screen_epoch_ms: now() };
     },
-    /** The floor of the above: the same text put into a bare editable element over the page, in paragraphs of 60 words when asked. */
-    async bare({ length, paragraphs }) {
+    /**
+     * The floor of the above: the same text in a bare editable element over the page; or, as the
+     * Write view lays it out, in that many editable sections of 5 paragraphs of 60 words, each
+     * left out of layout while out of sight.
+     */
+    async bare({ length, sections }) {
       const div = document.createElement('div');
       div.id = 'bench-bare';
-      div.contentEditable = 'true';
       div.style.cssText =
         'position: fixed; inset: 0; z-index: 9; overflow: auto; background: white; font: 19px serif; white-space: break-spaces; padding: 0 300px';
-      const ps = Array.from({ length: paragraphs ?? 1 }, () => {
-        const p = document.createElement('p');
-        p.textContent = paragraphs ? 'word '.repeat(60) : 'word '.repeat(Math.ceil(length / 5));
-        return p;
-      });
+      const editable = (paragraphs, words) => {
+        const e = document.createElement('div');
+        e.contentEditable = 'true';
+        for (let i = 0; i < paragraphs; i++) {
+          const p = document.createElement('p');
+          p.textContent = 'word '.repeat(words);
+          e.append(p);
+        }
+        return e;
+      };
+      const parts = sections
+        ? Array.from({ length: sections }, () => {
+            const e = editable(5, 60);
+            e.style.cssText = 'content-visibility: auto; contain-intrinsic-size: auto 1500px';
+            return e;
+          })
+        : [editable(1, Math.ceil(length / 5))];
       const click = now();
-      div.append(...ps);
+      div.append(...parts);
       document.body.append(div);
       await frameEnd();
       return { click_epoch_ms: click, first_screen_epoch_ms: now() };
@@ -121,13 +136,13 @@
       () =>
         setTimeout(async () => {
           const bare = document.getElementById('bench-bare');
-          const sections = [...document.querySelectorAll(bare ? '#bench-bare > p' : '[data-section]')];
+          const sections = [...document.querySelectorAll(bare ? '#bench-bare > [contenteditable]' : '[data-section]')];
           const middle = sections[Math.floor(sections.length / 2)];
           middle.scrollIntoView({ block: 'center' });
-          const editor = bare ?? (await until(() => middle.querySelector('.ProseMirror')));
+          const editor = bare ? middle : await until(() => middle.querySelector('.ProseMirror'));
           editor.focus();
           const range = document.createRange();
-          range.selectNodeContents(bare ? middle : editor.lastElementChild);
+          range.selectNodeContents(editor.lastElementChild);
           range.collapse(false);
           getSelection().removeAllRanges();
           getSelection().addRange(range);
