@@ -83,6 +83,12 @@ figure "SIGKILL while typing: damaged files" "$damaged" 0 files
 figure "SIGKILL while typing: words lost that were on disk" "$lost" 0 words
 figure "SIGKILL while typing: no project after a kill" "$broken" 0 times
 
+# Two windows on one project, 10 times: the one whose file the other changed never writes over it.
+read -r tries held kept < <(bash bench/two-windows.sh 10)
+figure "two windows: conflicts detected" "$held" - "/${tries:-10}" info
+figure "two windows: one wrote over the other" "$([ -n "$tries" ] && echo $((tries - held)))" 0 "/${tries:-10}"
+figure "two windows: Reload lost this window's text" "$([ -n "$tries" ] && echo $((tries - kept)))" 0 "/${tries:-10}"
+
 # The interface: the model in Node, then pages in Chromium through the test host; lines "figure<TAB>name<TAB>value<TAB>budget<TAB>unit<TAB>…".
 while IFS=$'\t' read -r _ name value budget unit _; do
   if [ "$budget" = - ]; then figure "$name" "$value" - "$unit" info

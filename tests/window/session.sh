@@ -119,38 +119,12 @@ closing_session() {
 # Two windows on one project: the one whose file the other changed does not write over it, and
 # its Reload keeps what was typed in it as a snapshot.
 two_windows_session() {
-  fresh_project
-  start_program || { fail "two windows: the first comes up"; return; }
-  local first=$pid first_win=$win
-  other_windows=$first_win start_program || { fail "two windows: the second comes up"; kill "$first"; return; }
-  local second=$pid second_win=$win
-  # Side by side (the display is wide enough), so that each gets the pointer's clicks and keys.
-  xdotool windowmove "$second_win" 1360 0
-  sleep 0.3
-  # With no window manager the keys go to the window that last took the input focus.
-  xdotool windowfocus "$second_win"
-  focus_text "theirs" || fail "two windows: typing in the second reaches the disk"
-  local theirs
-  theirs=$(cat "$main_dir/project.json" "$main_dir/docs/s1.json")
-  win=$first_win
-  xdotool windowfocus "$win"
-  xdotool mousemove --window "$win" 450 221 click 1
-  sleep 0.2
-  xdotool key ctrl+End
-  xdotool type --delay 20 " mine"
-  sleep 2.5
-  import -window "$first_win" "$artifacts/window-changed-elsewhere.png" 2>/dev/null
-  [ "$(cat "$main_dir/project.json" "$main_dir/docs/s1.json")" = "$theirs" ] \
-    && ok "two windows: the first does not write over what the second wrote" \
+  source "$(dirname "${BASH_SOURCE[0]}")/two-windows.sh"
+  two_windows_try || { fail "two windows: both come up and typing in the second reaches the disk"; return; }
+  [ -n "$held" ] && ok "two windows: the first does not write over what the second wrote" \
     || fail "two windows: the first wrote over the second's files"
-  # The banner's Reload, at its right end.
-  xdotool mousemove --window "$win" 1262 77 click 1
-  local kept=""
-  for _ in $(seq 30); do grep -q 'Before reloading.*mine' "$main_dir/snaps/s1.json" 2>/dev/null && { kept=yes; break; }; sleep 0.1; done
   [ -n "$kept" ] && ok "two windows: Reload keeps the first window's text as a snapshot" \
     || fail "two windows: no snapshot of the first window's text after Reload"
-  "$xclose" "$first_win"; "$xclose" "$second_win"
-  wait_exit "$first"; wait_exit "$second"
 }
 
 # Killed at random moments while typing: the files stay whole and nothing written is lost.
