@@ -6,16 +6,28 @@
 // Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/large-window.browser.ts
 //
 // The busy period ends where the web process then uses less than 10 ms of CPU in a second.
-import { afterAll, beforeAll, test } from 'vitest';
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { test } from 'vitest';
+import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
-import { build, writeProject } from '../tests/e2e/harness';
+import { writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import type { Project } from '../ui/project/records';
 import { figure, median, percentile } from './figures';
 import { writeBackup } from './large-project';
+import {
+  closeProgram,
+  freshHome,
+  launchProgram,
+  programEnv,
+  removeHome,
+  read,
+  sleep,
+  tree,
+  useDisplay,
+  xdotool,
+  type Run,
+} from './real-program';
 
 const RUNS = 3;
 const KEYS = 200;
@@ -24,62 +36,7 @@ const APP = join('data', 'com.cobaltreedhq.writer');
 const PAGE_SCRIPT = join(import.meta.dirname, 'large-window.js');
 const PARAGRAPH = 'word '.repeat(1_000_000);
 
-let xvfb: ChildProcess;
-let display = '';
-const homes: string[] = [];
-
-beforeAll(async () => {
-  // -displayfd: the server picks a free display and writes its number once it accepts clients.
-  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  display = await new Promise<string>((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3]!.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(':' + text.trim());
-    });
-    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
-  });
-});
-afterAll(() => {
-  xvfb?.kill();
-  for (const h of homes) rmSync(h, { recursive: true, force: true });
-});
-
-/** A fresh home, short enough for WebKit's socket paths. */
-function freshHome(): string {
-  const home = mkdtempSync('/tmp/lp.');
-  homes.push(home);
-  mkdirSync(join(home, 'run'), { mode: 0o700 });
-  return home;
-}
-
-const read = (path: string) => {
-  try {
-    return readFileSync(path, 'utf8');
-  } catch {
-    return '';
-  }
-};
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-/** The pid and every descendant of it. */
-function tree(pid: number): number[] {
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) {
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${out[i]}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) {
-      for (const c of read(`/proc/${out[i]}/task/${t}/children`).split(' ')) if (c.trim()) out.push(Number(c));
-    }
-  }
-  return out;
-}
+useDisplay();
 
 /** CPU in ns of the running threads of the tree's processes, the web processes only when asked. */
 function cpuNs(pids: number[], webOnly: boolean): number {
@@ -97,14 +54,6 @@ function cpuNs(pids: number[], webOnly: boolean): number {
   return ns;
 }
 
-interface Run {
-  host: number;
-  child: ChildProcess;
-  home: string;
-  env: NodeJS.ProcessEnv;
-  startEpoch: number;
-}
-
 const loads: number[] = [];
 const bench = (home: string, name: string) => join(home, APP, 'bench', name);
 
@@ -113,39 +62,7 @@ async function launch(home: string, job: object): Promise<Run> {
   rmSync(join(home, APP, 'bench'), { recursive: true, force: true });
   mkdirSync(join(home, APP, 'bench'), { recursive: true });
   writeFileSync(bench(home, 'job.json'), JSON.stringify(job));
-  const env: NodeJS.ProcessEnv = {
-    ...process.env,
-    DISPLAY: display,
-    HOME: home,
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_STATE_HOME: join(home, 'state'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_RUNTIME_DIR: join(home, 'run'),
-  };
-  delete env.WAYLAND_DISPLAY;
-  // Its own session bus that ends with it, and its own process group.
-  const child = spawn('dbus-run-session', ['--', join(build, 'cmake', 'window_bench'), PAGE_SCRIPT], {
-    env,
-    detached: true,
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const startEpoch = await new Promise<number>((resolve, reject) => {
-    let text = '';
-    child.stdout!.on('data', (chunk) => {
-      text += chunk;
-      const m = /process_start_epoch_ms (\d+(\.\d+)?)/.exec(text);
-      if (m) resolve(Number(m[1]));
-    });
-    child.once('exit', () => reject(new Error('the program ended at start')));
-  });
-  let host = 0;
-  for (let waited = 0; !host && waited < 5000; waited += 10) {
-    host = tree(child.pid!).find((p) => read(`/proc/${p}/comm`).trim() === 'window_bench') ?? 0;
-    if (!host) await sleep(10);
-  }
-  if (!host) throw new Error('no window_bench process');
-  return { host, child, home, env, startEpoch };
+  return launchProgram(home, programEnv(home), PAGE_SCRIPT);
 }
 
 /** Waits for a JSON file the page writes; a page that failed says so in it. */
@@ -197,25 +114,6 @@ async function go<T>(run: Run): Promise<T> {
   return result<T>(run, 'result.json');
 }
 
-function xdotool(run: Run, ...args: string[]): string {
-  return execFileSync('xdotool', args, { env: run.env, encoding: 'utf8' }).trim();
-}
-
-/** Closes the window as a window manager would, and waits for the process tree to end. */
-async function close(run: Run): Promise<void> {
-  const exited = new Promise((r) => run.child.once('exit', r));
-  try {
-    const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
-    execFileSync(join(build, 'cmake', 'xclose'), [win], { env: run.env });
-  } catch {
-    // No window to close: the group is ended below.
-  }
-  const timeout = sleep(20_000).then(() => 'late');
-  if ((await Promise.race([exited, timeout])) === 'late') process.kill(-run.child.pid!, 'SIGKILL');
-  // The web processes end a moment after the host.
-  for (let i = 0; i < 50 && tree(run.child.pid!).length > 1; i++) await sleep(100);
-}
-
 interface Typed {
   p50: number;
   p95: number;
@@ -264,7 +162,7 @@ async function homeWith(project: Project): Promise<string> {
   const home = freshHome();
   writeProject(join(home, APP), project);
   const { run } = await started(home, { kind: 'none' });
-  await close(run);
+  await closeProgram(run, 20_000);
   return home;
 }
 
@@ -283,13 +181,13 @@ test(
       shown.push(opened.first_screen_epoch_ms - opened.click_epoch_ms);
       busy.push(opened.busy_end_epoch_ms - opened.click_epoch_ms);
       typed.push(await typeInto(run, 340));
-      await close(run);
+      await closeProgram(run, 20_000);
       // The engine's floor beside it: as many words in 340 bare editable sections.
       const floor = await started(home, { kind: 'bare', sections: 340, aim: true });
       // Only its typing is measured here.
       await go(floor.run);
       bare.push(await typeInto(floor.run, 340));
-      await close(floor.run);
+      await closeProgram(floor.run, 20_000);
     }
     const label = `340 scenes (median of ${RUNS})`;
     figure(`${label}: click to first screen`, median(shown), 400);
@@ -327,7 +225,7 @@ test(
     writeFileSync(join(home, APP, 'floor.json'), JSON.stringify({ html: '<p>A line.</p>' }));
     const imported = await started(home, { kind: 'import', file: 'backup.json' });
     const i = await go<{ click_epoch_ms: number; saved_epoch_ms: number }>(imported.run);
-    await close(imported.run);
+    await closeProgram(imported.run, 20_000);
     // A load reads each document's text and snapshot list; an import writes each text and moves it in place.
     const again = await started(home, { kind: 'requests', reads: 20_000, count: 10_000, path: 'floor.json' });
     if (!again.start.title.startsWith(project.meta.title))
@@ -338,7 +236,7 @@ test(
       written_epoch_ms: number;
       moved_epoch_ms: number;
     }>(again.run);
-    await close(again.run);
+    await closeProgram(again.run, 20_000);
     const reads = floor.read_epoch_ms - floor.click_epoch_ms;
     const writes = floor.written_epoch_ms - floor.read_epoch_ms;
     const moves = floor.moved_epoch_ms - floor.written_epoch_ms;
@@ -384,13 +282,13 @@ test(
       const b = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(bare.run);
       bareShown.push(b.first_screen_epoch_ms - b.click_epoch_ms);
       bareBusy.push(b.busy_end_epoch_ms - b.click_epoch_ms);
-      await close(bare.run);
+      await closeProgram(bare.run, 20_000);
       const opened = await started(home, { kind: 'document', title: 'Scene 2', length: 4_000_000 });
       const d = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(opened.run);
       shown.push(d.first_screen_epoch_ms - d.click_epoch_ms);
       busy.push(d.busy_end_epoch_ms - d.click_epoch_ms);
-      await close(opened.run);
-      rmSync(home, { recursive: true, force: true });
+      await closeProgram(opened.run, 20_000);
+      removeHome(home);
     }
     // Budgets from the engine's floor in the same runs: half as much again as the bare element.
     const label = `5 MB paragraph (median of ${PARAGRAPH_RUNS})`;

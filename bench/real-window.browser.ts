@@ -6,14 +6,27 @@
 //
 // Ready is the CPU-quiet rule: the main screen has drawn its first frame and the whole tree then
 // uses less than 10 ms of CPU in the next second.
-import { afterAll, beforeAll, test } from 'vitest';
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { test } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, rmSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
-import { build, writeProject } from '../tests/e2e/harness';
+import { writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median, percentile } from './figures';
+import {
+  closeProgram,
+  freshHome,
+  launchProgram,
+  programEnv,
+  removeHome,
+  read,
+  sleep,
+  tree,
+  useDisplay,
+  xdotool,
+  type Run,
+} from './real-program';
 
 const RUNS = 5;
 const TYPING_RUNS = 3;
@@ -40,61 +53,7 @@ for (const [name, env] of Object.entries(
   RENDERERS.push({ name, env });
 }
 
-let xvfb: ChildProcess;
-let display = '';
-const homes: string[] = [];
-
-beforeAll(async () => {
-  // -displayfd: the server picks a free display and writes its number once it accepts clients.
-  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  display = await new Promise<string>((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3]!.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(':' + text.trim());
-    });
-    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
-  });
-});
-afterAll(() => {
-  xvfb?.kill();
-  for (const h of homes) rmSync(h, { recursive: true, force: true });
-});
-
-/** A fresh home, short enough for WebKit's socket paths. */
-function freshHome(): string {
-  const home = mkdtempSync('/tmp/lp.');
-  homes.push(home);
-  mkdirSync(join(home, 'run'), { mode: 0o700 });
-  return home;
-}
-
-const read = (path: string) => {
-  try {
-    return readFileSync(path, 'utf8');
-  } catch {
-    return '';
-  }
-};
-
-/** The pid and every descendant of it. */
-function tree(pid: number): number[] {
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) {
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${out[i]}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) {
-      for (const c of read(`/proc/${out[i]}/task/${t}/children`).split(' ')) if (c.trim()) out.push(Number(c));
-    }
-  }
-  return out;
-}
+useDisplay();
 
 /** CPU of the tree: running threads to the nanosecond (for the quiet rule), and whole processes by ticks. */
 function cpu(pids: number[]): { liveNs: number; totalMs: number } {
@@ -133,60 +92,12 @@ function memory(pids: number[]): Record<Role, { rss: number; pss: number }> {
   return out;
 }
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
-
-interface Run {
-  host: number;
-  child: ChildProcess;
-  home: string;
-  env: NodeJS.ProcessEnv;
-  startEpoch: number;
-}
-
-function envFor(home: string, renderer: Renderer): NodeJS.ProcessEnv {
-  const env: NodeJS.ProcessEnv = {
-    ...process.env,
-    DISPLAY: display,
-    HOME: home,
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_STATE_HOME: join(home, 'state'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_RUNTIME_DIR: join(home, 'run'),
-    ...renderer.env,
-  };
-  delete env.WAYLAND_DISPLAY;
-  return env;
-}
-
 const loads: number[] = [];
 
 async function launch(home: string, renderer: Renderer): Promise<Run> {
   loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
   for (const f of ['start.json', 'typing.json']) rmSync(join(home, APP, 'bench', f), { force: true });
-  const env = envFor(home, renderer);
-  // Its own session bus that ends with it, and its own process group.
-  const child = spawn('dbus-run-session', ['--', join(build, 'cmake', 'window_bench'), PAGE_SCRIPT], {
-    env,
-    detached: true,
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
-  const startEpoch = await new Promise<number>((resolve, reject) => {
-    let text = '';
-    child.stdout!.on('data', (chunk) => {
-      text += chunk;
-      const m = /process_start_epoch_ms (\d+(\.\d+)?)/.exec(text);
-      if (m) resolve(Number(m[1]));
-    });
-    child.once('exit', () => reject(new Error('the program ended at start')));
-  });
-  let host = 0;
-  for (let waited = 0; !host && waited < 5000; waited += 10) {
-    host = tree(child.pid!).find((p) => read(`/proc/${p}/comm`).trim() === 'window_bench') ?? 0;
-    if (!host) await sleep(10);
-  }
-  if (!host) throw new Error('no window_bench process');
-  return { host, child, home, env, startEpoch };
+  return launchProgram(home, programEnv(home, renderer.env), PAGE_SCRIPT);
 }
 
 interface Start {
@@ -235,25 +146,6 @@ async function untilReady(run: Run): Promise<Start> {
   throw new Error('the program never became ready');
 }
 
-function xdotool(run: Run, ...args: string[]): string {
-  return execFileSync('xdotool', args, { env: run.env, encoding: 'utf8' }).trim();
-}
-
-/** Closes the window as a window manager would, and waits for the process tree to end. */
-async function close(run: Run): Promise<void> {
-  const exited = new Promise((r) => run.child.once('exit', r));
-  try {
-    const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
-    execFileSync(join(build, 'cmake', 'xclose'), [win], { env: run.env });
-  } catch {
-    // No window to close: the group is ended below.
-  }
-  const timeout = sleep(10_000).then(() => 'late');
-  if ((await Promise.race([exited, timeout])) === 'late') process.kill(-run.child.pid!, 'SIGKILL');
-  // The web processes end a moment after the host.
-  for (let i = 0; i < 50 && tree(run.child.pid!).length > 1; i++) await sleep(100);
-}
-
 const ms = (xs: number[]) => median(xs);
 
 test(
@@ -270,9 +162,9 @@ test(
           const start = await untilReady(run);
           kind.set(renderer.name, [...(kind.get(renderer.name) ?? []), start]);
           if (kind === later) idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), memory(tree(run.host))]);
-          await close(run);
+          await closeProgram(run, 10_000);
         }
-        rmSync(home, { recursive: true, force: true });
+        removeHome(home);
       }
     }
     for (const { name } of RENDERERS) {
@@ -319,9 +211,9 @@ test(
         const { title } = await untilReady(run);
         if (!title.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
         if (r > 0) samples.push(memory(tree(run.host)));
-        await close(run);
+        await closeProgram(run, 10_000);
       }
-      rmSync(home, { recursive: true, force: true });
+      removeHome(home);
       const budget = (b: number) => (renderer === RENDERERS[0] ? b : null);
       for (const role of ['host', 'web', 'network'] as const) {
         figure(
@@ -372,7 +264,7 @@ test(
         xdotool(run, 'type', '--delay', '120', text);
         const file = join(home, APP, 'bench', 'typing.json');
         for (let waited = 0; !read(file) && waited < 30_000; waited += 100) await sleep(100);
-        await close(run);
+        await closeProgram(run, 10_000);
         if (!existsSync(file)) throw new Error(`typing: the page saw fewer than ${KEYS} keys`);
         const typed = JSON.parse(read(file)) as { latencies_ms: number[]; keydown_ms: number[] };
         const keys = typed.latencies_ms;
@@ -387,7 +279,7 @@ test(
             interval: median(downs.slice(1).map((d, i) => d - downs[i])),
           },
         ]);
-        rmSync(home, { recursive: true, force: true });
+        removeHome(home);
       }
     }
     for (const { name } of RENDERERS) {

@@ -1,0 +1,145 @@
+// The real program under a display of the bench's own: the Xvfb server, fresh homes, the process
+// tree read from /proc, and starting and closing `window_bench` with a page script.
+import { afterAll, beforeAll } from 'vitest';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { build } from '../tests/e2e/harness';
+
+/** A file's text, or '' when it cannot be read (a process that has just ended). */
+export const read = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+
+export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** The pid and every descendant of it. */
+export function tree(pid: number): number[] {
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) {
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${out[i]}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) {
+      for (const c of read(`/proc/${out[i]}/task/${t}/children`).split(' ')) if (c.trim()) out.push(Number(c));
+    }
+  }
+  return out;
+}
+
+let xvfb: ChildProcess | undefined;
+let display = '';
+const homes: string[] = [];
+
+/** Starts an Xvfb server for the file's tests and removes their homes afterwards. */
+export function useDisplay(): void {
+  beforeAll(async () => {
+    // -displayfd: the server picks a free display and writes its number once it accepts clients.
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    xvfb = server;
+    display = await new Promise<string>((resolve, reject) => {
+      let text = '';
+      server.stdio[3]!.on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) resolve(':' + text.trim());
+      });
+      server.once('exit', () => reject(new Error('Xvfb did not start')));
+    });
+  });
+  afterAll(() => {
+    xvfb?.kill();
+    for (const h of homes) removeHome(h);
+  });
+}
+
+/** A fresh home, short enough for WebKit's socket paths. */
+export function freshHome(): string {
+  const home = mkdtempSync('/tmp/lp.');
+  homes.push(home);
+  mkdirSync(join(home, 'run'), { mode: 0o700 });
+  return home;
+}
+
+/** Removes a home; a web process may still be writing its cache a moment after the program ends. */
+export function removeHome(home: string): void {
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+}
+
+/** The environment of a program on the bench's display with its folders in home. */
+export function programEnv(home: string, extra: Record<string, string> = {}): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_STATE_HOME: join(home, 'state'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_RUNTIME_DIR: join(home, 'run'),
+    ...extra,
+  };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+/** A running program: its host process, the session that holds it, and its wall-clock start. */
+export interface Run {
+  host: number;
+  child: ChildProcess;
+  home: string;
+  env: NodeJS.ProcessEnv;
+  startEpoch: number;
+}
+
+/** Starts `window_bench` with the page script, in its own session bus and process group. */
+export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageScript: string): Promise<Run> {
+  const child = spawn('dbus-run-session', ['--', join(build, 'cmake', 'window_bench'), pageScript], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const startEpoch = await new Promise<number>((resolve, reject) => {
+    let text = '';
+    child.stdout!.on('data', (chunk) => {
+      text += chunk;
+      const m = /process_start_epoch_ms (\d+(\.\d+)?)/.exec(text);
+      if (m) resolve(Number(m[1]));
+    });
+    child.once('exit', () => reject(new Error('the program ended at start')));
+  });
+  let host = 0;
+  for (let waited = 0; !host && waited < 5000; waited += 10) {
+    host = tree(child.pid!).find((p) => read(`/proc/${p}/comm`).trim() === 'window_bench') ?? 0;
+    if (!host) await sleep(10);
+  }
+  if (!host) throw new Error('no window_bench process');
+  return { host, child, home, env, startEpoch };
+}
+
+export function xdotool(run: Run, ...args: string[]): string {
+  return execFileSync('xdotool', args, { env: run.env, encoding: 'utf8' }).trim();
+}
+
+/** Closes the window as a window manager would, and waits (up to `ms`) for the process tree to end. */
+export async function closeProgram(run: Run, ms: number): Promise<void> {
+  const exited = new Promise((r) => run.child.once('exit', r));
+  try {
+    const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
+    execFileSync(join(build, 'cmake', 'xclose'), [win], { env: run.env });
+  } catch {
+    // No window to close: the group is ended below.
+  }
+  const timeout = sleep(ms).then(() => 'late');
+  if ((await Promise.race([exited, timeout])) === 'late') process.kill(-run.child.pid!, 'SIGKILL');
+  // The web processes end a moment after the host.
+  for (let i = 0; i < 50 && tree(run.child.pid!).length > 1; i++) await sleep(100);
+}
