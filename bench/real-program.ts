@@ -57,7 +57,13 @@ export function useDisplay(): void {
   });
   afterAll(() => {
     xvfb?.kill();
-    for (const h of homes) removeHome(h);
+    for (const h of homes) {
+      try {
+        rmSync(h, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+      } catch {
+        // A stray web process still writes there: a leftover folder in /tmp fails no figure.
+      }
+    }
   });
 }
 
@@ -69,9 +75,16 @@ export function freshHome(): string {
   return home;
 }
 
-/** Removes a home; a web process may still be writing its cache a moment after the program ends. */
+/**
+ * Removes a home; a web process may still be writing its cache a moment after the program ends.
+ * A home that is still in use is left for the removal after the file's tests: it never fails a figure.
+ */
 export function removeHome(home: string): void {
-  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch {
+    if (!homes.includes(home)) homes.push(home);
+  }
 }
 
 /** The environment of a program on the bench's display with its folders in home. */
