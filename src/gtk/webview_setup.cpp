@@ -64,8 +64,13 @@ void choose_rendering() {
                               return value ? std::optional<std::string>(value) : std::nullopt;
                             },
                             has_render_node, gl_renderer};
-  for (const auto& [name, value] : rendering_environment(choose_rendering(probe))) {
+  const Rendering choice = choose_rendering(probe);
+  for (const auto& [name, value] : rendering_environment(choice)) {
     g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
+  // WebKit follows GTK's setting, read when its web process starts.
+  if (!overlay_scrollbars(choice)) {
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   }
 }
 

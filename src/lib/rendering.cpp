@@ -56,6 +56,11 @@ bool is_software_gl(std::string_view renderer) {
                      [&](std::string_view s) { return name.find(s) != std::string::npos; });
 }
 
+// Each frame of an overlay scrollbar's fade is a whole composited frame: on llvmpipe the fade after
+// start-up (and after every scroll) kept the tree busy for 3 s at 7–8 cores, about 20 s of CPU,
+// against 0.02 s with permanent scrollbars. On a GPU such frames cost next to nothing.
+bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRaster; }
+
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
     return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};

@@ -32,6 +32,10 @@ struct GraphicsProbe {
 // Whether a GL renderer string names one of Mesa's software rasterisers (or another software GL).
 [[nodiscard]] bool is_software_gl(std::string_view renderer);
 
+// Whether the web view keeps GTK's overlay scrollbars (shown on scroll, then faded out) or draws
+// permanent ones.
+[[nodiscard]] bool overlay_scrollbars(Rendering choice);
+
 // The variables (name, value) that put a choice into effect, for the host and its web processes.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
     Rendering choice);

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"NoGl", {}, true, std::nullopt, Rendering::kCpuRaster, true}),
     [](const auto& info) { return info.param.name; });
 
+TEST(RenderingEnvironment, OnlyCpuRasterDropsOverlayScrollbars) {
+  EXPECT_FALSE(overlay_scrollbars(Rendering::kCpuRaster));
+  EXPECT_TRUE(overlay_scrollbars(Rendering::kDefaults));
+  EXPECT_TRUE(overlay_scrollbars(Rendering::kAsUserSet));
+}
+
 TEST(RenderingEnvironment, OnlyCpuRasterSetsVariables) {
   using Vars = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(rendering_environment(Rendering::kCpuRaster),
