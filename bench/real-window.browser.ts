@@ -3,12 +3,13 @@
 // in the same run, for GTK's and WebKit's defaults.
 //
 // Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/real-window.browser.ts
+// (LARKPAGE_BENCH_ONLY=start: start-up and memory only, no typing).
 //
 // Ready is the CPU-quiet rule: the main screen has drawn its first frame and the whole tree then
 // uses less than 10 ms of CPU in the next second.
 import { test } from 'vitest';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, rmSync } from 'node:fs';
+import { closeSync, existsSync, openSync, readSync, readdirSync, rmSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
@@ -92,6 +93,57 @@ function memory(pids: number[]): Record<Role, { rss: number; pss: number }> {
   return out;
 }
 
+const PAGE = 4096;
+const PAGEMAP_CHUNK = 1 << 16;
+
+/**
+ * The physical memory the tree holds, in MB, each page counted once however many of its processes
+ * map it: unlike PSS, it does not fall when other programs share the same libraries. Read from
+ * /proc/<pid>/pagemap, whose page frame numbers only root can see; null otherwise.
+ */
+function distinctPages(pids: number[]): number | null {
+  const frames = new Set<number>();
+  const buffer = Buffer.alloc(PAGEMAP_CHUNK * 8);
+  for (const p of pids) {
+    // Only the mappings with resident pages: the engine reserves tens of GB it never touches.
+    const ranges: [number, number][] = [];
+    let range: [number, number] = [0, 0];
+    for (const line of read(`/proc/${p}/smaps`).split('\n')) {
+      const head = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
+      if (head) range = [parseInt(head[1], 16) / PAGE, parseInt(head[2], 16) / PAGE];
+      else if (line.startsWith('Rss:') && !/^Rss:\s+0 /.test(line)) ranges.push(range);
+    }
+    let fd: number;
+    try {
+      fd = openSync(`/proc/${p}/pagemap`, 'r');
+    } catch {
+      continue;
+    }
+    try {
+      for (const [first, end] of ranges) {
+        for (let page = first; page < end; page += PAGEMAP_CHUNK) {
+          const count = Math.min(PAGEMAP_CHUNK, end - page);
+          const got = readSync(fd, buffer, 0, count * 8, page * 8) / 8;
+          for (let i = 0; i < got; i++) {
+            const high = buffer.readUInt32LE(i * 8 + 4);
+            if ((high & 0x80000000) === 0) continue; // not present (or swapped out)
+            const frame = (high & 0x7fffff) * 2 ** 32 + buffer.readUInt32LE(i * 8);
+            if (frame !== 0) frames.add(frame);
+          }
+        }
+      }
+    } finally {
+      closeSync(fd);
+    }
+  }
+  return frames.size > 0 ? (frames.size * PAGE) / (1024 * 1024) : null;
+}
+
+/** Memory per role and, beside it, the tree's distinct pages. */
+function idleMemory(pids: number[]) {
+  return { ...memory(pids), distinct: distinctPages(pids) ?? NaN };
+}
+
 const loads: number[] = [];
 
 async function launch(home: string, renderer: Renderer): Promise<Run> {
@@ -153,7 +205,7 @@ test(
   async () => {
     const first = new Map<string, Start[]>();
     const later = new Map<string, Start[]>();
-    const idle = new Map<string, ReturnType<typeof memory>[]>();
+    const idle = new Map<string, ReturnType<typeof idleMemory>[]>();
     for (let r = 0; r < RUNS; r++) {
       for (const renderer of RENDERERS) {
         const home = freshHome();
@@ -161,7 +213,7 @@ test(
           const run = await launch(home, renderer);
           const start = await untilReady(run);
           kind.set(renderer.name, [...(kind.get(renderer.name) ?? []), start]);
-          if (kind === later) idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), memory(tree(run.host))]);
+          if (kind === later) idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), idleMemory(tree(run.host))]);
           await closeProgram(run, 10_000);
         }
         removeHome(home);
@@ -192,6 +244,7 @@ test(
         null,
         'MB',
       );
+      figure(`idle with the sample, distinct pages of the tree, ${name}`, ms(m.map((x) => x.distinct)), null, 'MB');
     }
   },
   20 * 60_000,
@@ -202,7 +255,7 @@ test(
   async () => {
     const project = generateProject(1);
     for (const renderer of RENDERERS) {
-      const samples: ReturnType<typeof memory>[] = [];
+      const samples: ReturnType<typeof idleMemory>[] = [];
       const home = freshHome();
       writeProject(join(home, APP), project);
       // The first start fills the caches; memory is taken on the starts after it.
@@ -210,7 +263,7 @@ test(
         const run = await launch(home, renderer);
         const { title } = await untilReady(run);
         if (!title.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
-        if (r > 0) samples.push(memory(tree(run.host)));
+        if (r > 0) samples.push(idleMemory(tree(run.host)));
         await closeProgram(run, 10_000);
       }
       removeHome(home);
@@ -231,12 +284,18 @@ test(
       }
       const summed = samples.map((x) => x.host.pss + x.web.pss + x.network.pss);
       figure(`idle with 1,000 documents, PSS summed, ${renderer.name}`, ms(summed), budget(300), 'MB');
+      figure(
+        `idle with 1,000 documents, distinct pages of the tree, ${renderer.name}`,
+        ms(samples.map((x) => x.distinct)),
+        budget(300),
+        'MB',
+      );
     }
   },
   10 * 60_000,
 );
 
-test(
+test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
   'typing into a 23,000-word scene: real key events every 60 ms, keydown to the end of the next frame',
   async () => {
     const scene = generateProject(1, {
