@@ -3,9 +3,7 @@
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
-#include <malloc.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,16 +38,6 @@ std::optional<std::string> gl_renderer() {
   return out;
 }
 
-// The host's allocator read its environment before main: the same settings, from what is set now.
-void follow_allocator_environment() {
-  if (const char* mmap = g_getenv("MALLOC_MMAP_THRESHOLD_")) {
-    mallopt(M_MMAP_THRESHOLD, std::atoi(mmap));
-  }
-  if (const char* trim = g_getenv("MALLOC_TRIM_THRESHOLD_")) {
-    mallopt(M_TRIM_THRESHOLD, std::atoi(trim));
-  }
-}
-
 void enable_spell_checking(WebKitWebContext* context) {
   std::vector<std::string> names;
   for (const char* const* n = g_get_language_names(); *n != nullptr; ++n) names.emplace_back(*n);
@@ -80,10 +68,6 @@ void choose_rendering() {
   for (const auto& [name, value] : rendering_environment(choice)) {
     g_setenv(name.c_str(), value.c_str(), TRUE);
   }
-  // Read by the web processes when they start; a user's own values are kept.
-  const auto allocator = allocator_environment(choice);
-  for (const auto& [name, value] : allocator) g_setenv(name.c_str(), value.c_str(), FALSE);
-  if (!allocator.empty()) follow_allocator_environment();
   // WebKit follows GTK's setting, read when its web process starts.
   if (!overlay_scrollbars(choice)) {
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);

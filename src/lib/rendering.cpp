@@ -61,14 +61,6 @@ bool is_software_gl(std::string_view renderer) {
 // against 0.02 s with permanent scrollbars. On a GPU such frames cost next to nothing.
 bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRaster; }
 
-// llvmpipe's shader compiles and CPU raster free large blocks that glibc keeps once its thresholds
-// have risen to them (a 27–31 MB arena in the web process stayed after start-up). Fixed thresholds
-// hand them back: 20–30 MB less over the tree idle with 1,000 documents.
-std::vector<std::pair<std::string, std::string>> allocator_environment(Rendering choice) {
-  if (choice != Rendering::kCpuRaster) return {};
-  return {{"MALLOC_MMAP_THRESHOLD_", "131072"}, {"MALLOC_TRIM_THRESHOLD_", "131072"}};
-}
-
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
     return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};

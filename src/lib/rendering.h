@@ -36,10 +36,6 @@ struct GraphicsProbe {
 // permanent ones.
 [[nodiscard]] bool overlay_scrollbars(Rendering choice);
 
-// glibc allocator settings (name, value) for the host and its web processes under a choice.
-[[nodiscard]] std::vector<std::pair<std::string, std::string>> allocator_environment(
-    Rendering choice);
-
 // The variables (name, value) that put a choice into effect, for the host and its web processes.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
     Rendering choice);

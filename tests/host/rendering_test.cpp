@@ -89,14 +89,6 @@ TEST(RenderingEnvironment, OnlyCpuRasterDropsOverlayScrollbars) {
   EXPECT_TRUE(overlay_scrollbars(Rendering::kAsUserSet));
 }
 
-TEST(RenderingEnvironment, OnlyCpuRasterFixesAllocatorThresholds) {
-  using Vars = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(allocator_environment(Rendering::kCpuRaster),
-            (Vars{{"MALLOC_MMAP_THRESHOLD_", "131072"}, {"MALLOC_TRIM_THRESHOLD_", "131072"}}));
-  EXPECT_EQ(allocator_environment(Rendering::kDefaults), Vars{});
-  EXPECT_EQ(allocator_environment(Rendering::kAsUserSet), Vars{});
-}
-
 TEST(RenderingEnvironment, OnlyCpuRasterSetsVariables) {
   using Vars = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(rendering_environment(Rendering::kCpuRaster),
