@@ -30,6 +30,7 @@ import {
 } from './real-program';
 
 const RUNS = 5;
+const AFTER_READY_MS = 5000;
 const TYPING_RUNS = 3;
 const KEYS = 200;
 const APP = join('data', 'com.cobaltreedhq.writer');
@@ -206,6 +207,7 @@ test(
     const first = new Map<string, Start[]>();
     const later = new Map<string, Start[]>();
     const idle = new Map<string, ReturnType<typeof idleMemory>[]>();
+    const afterReady = new Map<string, number[]>();
     for (let r = 0; r < RUNS; r++) {
       for (const renderer of RENDERERS) {
         const home = freshHome();
@@ -213,7 +215,14 @@ test(
           const run = await launch(home, renderer);
           const start = await untilReady(run);
           kind.set(renderer.name, [...(kind.get(renderer.name) ?? []), start]);
-          if (kind === later) idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), idleMemory(tree(run.host))]);
+          if (kind === later) {
+            idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), idleMemory(tree(run.host))]);
+            // Work that starts after the quiet second (a fade, a timer) shows here.
+            const before = cpu(tree(run.host)).liveNs;
+            await sleep(AFTER_READY_MS);
+            const spent = (cpu(tree(run.host)).liveNs - before) / 1e6;
+            afterReady.set(renderer.name, [...(afterReady.get(renderer.name) ?? []), spent]);
+          }
           await closeProgram(run, 10_000);
         }
         removeHome(home);
@@ -233,6 +242,7 @@ test(
       figure(`later start to main screen drawn, ${name}`, ms(l.map((s) => s.mainScreenMs)), budget(800));
       figure(`later start to ready, ${name}`, ms(l.map((s) => s.readyMs)), budget(1000));
       figure(`later start CPU to ready, ${name}`, ms(l.map((s) => s.cpuMs)), null);
+      figure(`later start CPU in the ${AFTER_READY_MS / 1000} s after ready, ${name}`, ms(afterReady.get(name)!), null);
       const m = idle.get(name)!;
       for (const role of ['host', 'web', 'network'] as const) {
         figure(`idle with the sample, ${role} RSS, ${name}`, ms(m.map((x) => x[role].rss)), null, 'MB');
