@@ -1,7 +1,7 @@
 /** The project as JSON files in the project folder, through the host's file service. */
 import { completeMeta } from '../complete';
 import { define, entry, isRecord, type Dict } from '../dict';
-import { DOCS_DIR, META_PATH, PROJECT_DIR, SNAPS_DIR, docPath, snapPath, unreadableName } from '../paths';
+import { DOCS_DIR, META_PATH, SNAPS_DIR, docPath, snapPath, unreadableName } from '../paths';
 import { inLanes, WriteQueues } from '../queue';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
 import { recordSnaps, recordText } from './read-records';
@@ -29,8 +29,12 @@ export async function openDiskStore(fs: HostFs, now: () => number = Date.now): P
   return new DiskProjectStore(fs, now);
 }
 
-/** How many staged files of a whole-project write are in flight at once. */
-const STAGE_WINDOW = 16;
+/**
+ * How many requests of a whole-project write are in flight at once. The host answers one at a
+ * time, so a narrow window leaves it waiting on the page between requests; the bridge holds back
+ * what the engine cannot take.
+ */
+const STAGE_WINDOW = 256;
 
 /** What reading a file found: nothing there, a file that cannot be read as JSON, or its value. */
 type FileRead = { found: 'none' } | { found: 'unreadable' } | { found: 'json'; value: unknown };
@@ -151,12 +155,13 @@ export class DiskProjectStore implements ProjectStore {
     for (const id of Object.keys(project.contents)) records.push([docPath(id), { html: entry(project.contents, id) }]);
     for (const id of Object.keys(project.snaps)) records.push([snapPath(id), { list: entry(project.snaps, id) }]);
     records.push([META_PATH, project.meta]);
-    // Staged under names of their own beside the project, which nothing reads and no other write uses.
+    // Staged under names of their own, which nothing reads and no other write uses, in the folder
+    // of the file each replaces: a rename within one folder has only that folder to make durable.
     const batch = ++this.#batches;
     const staged = records.map(([path, record], k) => ({
       path,
       record,
-      tmp: `${PROJECT_DIR}/.replace-${batch}-${k}.tmp`,
+      tmp: `${path.slice(0, path.lastIndexOf('/'))}/.replace-${batch}-${k}.tmp`,
     }));
     // Each record is written, then moved in place.
     const steps = staged.length * 2;
@@ -183,7 +188,7 @@ export class DiskProjectStore implements ProjectStore {
     const meta = staged.pop() as (typeof staged)[number];
     await inLanes(staged, STAGE_WINDOW, move);
     await move(meta);
-    for (const id of removedIds) await this.deleteContent(id);
+    await inLanes(removedIds, STAGE_WINDOW, (id) => this.deleteContent(id));
   }
 
   /** Marks a file that could not be read; the name it will be kept under. */
