@@ -226,17 +226,20 @@ test(
     const imported = await started(home, { kind: 'import', file: 'backup.json' });
     const i = await go<{ click_epoch_ms: number; saved_epoch_ms: number }>(imported.run);
     await closeProgram(imported.run, 20_000);
-    // A load reads each document's text and snapshot list; an import writes each text and moves it in place.
-    const again = await started(home, { kind: 'requests', reads: 20_000, count: 10_000, path: 'floor.json' });
+    // With no job the page asks the host nothing after its start, which would keep the tree from quiet.
+    const again = await started(home, { kind: 'none' });
+    await closeProgram(again.run, 20_000);
     if (!again.start.title.startsWith(project.meta.title))
       throw new Error(`opened "${again.start.title}" instead of the import`);
-    const floor = await job<{
+    // A load reads each document's text and snapshot list; an import writes each text and moves it in place.
+    const bridge = await started(home, { kind: 'requests', reads: 20_000, count: 10_000, path: 'floor.json' });
+    const floor = await go<{
       click_epoch_ms: number;
       read_epoch_ms: number;
       written_epoch_ms: number;
       moved_epoch_ms: number;
-    }>(again.run);
-    await closeProgram(again.run, 20_000);
+    }>(bridge.run);
+    await closeProgram(bridge.run, 20_000);
     const reads = floor.read_epoch_ms - floor.click_epoch_ms;
     const writes = floor.written_epoch_ms - floor.read_epoch_ms;
     const moves = floor.moved_epoch_ms - floor.written_epoch_ms;
