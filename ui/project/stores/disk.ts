@@ -76,7 +76,8 @@ export class DiskProjectStore implements ProjectStore {
     let done = 0;
     const records = await Promise.all(
       ids.map(async (id) => {
-        const pair = await Promise.all([this.#read(docPath(id)), this.#read(snapPath(id))]);
+        // Most documents have a text and no snapshots: each file is asked for the way that takes one request then.
+        const pair = await Promise.all([this.#read(docPath(id)), this.#read(snapPath(id), 'likely-missing')]);
         progress?.(++done, ids.length);
         return pair;
       }),
@@ -207,7 +208,11 @@ export class DiskProjectStore implements ProjectStore {
     this.#known.set(path, null);
   }
 
-  async #read(path: string): Promise<FileRead> {
+  async #read(path: string, expect: 'likely-there' | 'likely-missing' = 'likely-there'): Promise<FileRead> {
+    if (expect === 'likely-missing' && !(await this.#fs.exists(path, BASE).catch(() => true))) {
+      this.#known.set(path, null);
+      return { found: 'none' };
+    }
     let text: string;
     try {
       text = await this.#fs.readTextFile(path, BASE);
