@@ -255,10 +255,15 @@ describe('More menu and backups', () => {
         backup.contents[id] = `<p>Scene ${i}.</p>`;
       }
       writeFileSync(file, JSON.stringify(backup));
-      // Slow writes, as a slow disk or ten thousand texts would make them.
+      // A slow disk, as ten thousand texts would make it: one write at a time, 20 ms each, so the
+      // writing lasts seconds however many the page keeps in flight.
+      let disk = Promise.resolve();
       await page.route('**/ipc/**', async (route) => {
-        if (decodeURIComponent(route.request().url()).includes('write'))
-          await new Promise((done) => setTimeout(done, 100));
+        if (decodeURIComponent(route.request().url()).includes('write')) {
+          const turn = disk.then(() => new Promise<void>((done) => setTimeout(done, 20)));
+          disk = turn;
+          await turn;
+        }
         await route.continue();
       });
       const chooser = page.waitForEvent('filechooser');
