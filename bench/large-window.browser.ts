@@ -35,6 +35,8 @@ const PARAGRAPH_RUNS = 1;
 const APP = join('data', 'com.cobaltreedhq.writer');
 const PAGE_SCRIPT = join(import.meta.dirname, 'large-window.js');
 const PARAGRAPH = 'word '.repeat(1_000_000);
+/** How long after its main screen a start is followed for the CPU it still uses. */
+const SETTLED_MS = 8000;
 
 useDisplay();
 
@@ -227,8 +229,17 @@ test(
     const i = await go<{ click_epoch_ms: number; saved_epoch_ms: number }>(imported.run);
     await closeProgram(imported.run, 20_000);
     // With no job the page asks the host nothing after its start, which would keep the tree from quiet.
-    const again = await started(home, { kind: 'none' });
-    await closeProgram(again.run, 20_000);
+    const run = await launch(home, { kind: 'none' });
+    const start = await result<{ main_screen_epoch_ms: number; ready_epoch_ms: number; title: string }>(
+      run,
+      'start.json',
+    );
+    // Work that starts after the first quiet second (a fade) escapes the ready rule: the CPU shows it.
+    const cpuAtMain = cpuNs(tree(run.host), false);
+    const again = { run, start, quiet: await quietFrom(run, false) };
+    await sleep(start.main_screen_epoch_ms + SETTLED_MS - Date.now());
+    const settling = (cpuNs(tree(run.host), false) - cpuAtMain) / 1e6;
+    await closeProgram(run, 20_000);
     if (!again.start.title.startsWith(project.meta.title))
       throw new Error(`opened "${again.start.title}" instead of the import`);
     // A load reads each document's text and snapshot list; an import writes each text and moves it in place.
@@ -262,6 +273,11 @@ test(
       Math.round(load),
     );
     figure('10,000 documents: next start to ready', again.quiet - again.run.startEpoch, Math.round(load + 1000));
+    figure(
+      `10,000 documents: CPU of the process tree in the ${SETTLED_MS / 1000} s after the main screen`,
+      settling,
+      null,
+    );
     figure('floor: 20,000 reads of a small file at once through the bridge', reads, null);
     figure('floor: 10,000 writes of a small file at once through the bridge', writes, null);
     figure('floor: 10,000 renames at once through the bridge', moves, null);
