@@ -113,9 +113,14 @@ export interface Run {
   startEpoch: number;
 }
 
-/** Starts `window_bench` with the page script, in its own session bus and process group. */
+/**
+ * Starts `window_bench` with the page script, in its own session bus and process group. An
+ * environment naming LARKPAGE_BENCH_PROGRAM starts that executable instead (another build's
+ * `window_bench`), so that two builds can be measured in turn within one run.
+ */
 export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageScript: string): Promise<Run> {
-  const child = spawn('dbus-run-session', ['--', join(build, 'cmake', 'window_bench'), pageScript], {
+  const program = env.LARKPAGE_BENCH_PROGRAM || join(build, 'cmake', 'window_bench');
+  const child = spawn('dbus-run-session', ['--', program, pageScript], {
     env,
     detached: true,
     stdio: ['ignore', 'pipe', 'ignore'],

@@ -3,13 +3,18 @@
 // in the same run, for GTK's and WebKit's defaults.
 //
 // Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/real-window.browser.ts
-// (LARKPAGE_BENCH_ONLY=start: start-up and memory only, no typing).
+// (LARKPAGE_BENCH_ONLY=start: start-up and memory only, no typing; `-t typing`: typing alone).
+// For finding where the time goes: LARKPAGE_BENCH_CASES (a regex over the renderers' and floors'
+// names) runs only those; LARKPAGE_BENCH_THREADS=1 prints each thread's CPU per key;
+// LARKPAGE_BENCH_PERF=DIR records `perf record -g` while the keys are typed; a renderer in
+// LARKPAGE_BENCH_RENDERERS may name another build's window_bench in LARKPAGE_BENCH_PROGRAM, so
+// that two builds are measured in turn in one run.
 //
 // Ready is the CPU-quiet rule: the main screen has drawn its first frame and the whole tree then
 // uses less than 10 ms of CPU in the next second.
 import { test } from 'vitest';
-import { execFileSync } from 'node:child_process';
-import { closeSync, existsSync, openSync, readSync, readdirSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { closeSync, existsSync, mkdirSync, openSync, readSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
@@ -54,6 +59,10 @@ for (const [name, env] of Object.entries(
 )) {
   RENDERERS.push({ name, env });
 }
+
+// LARKPAGE_BENCH_CASES=REGEX: only the renderers and floors whose names match, for a quicker A/B.
+const ONLY = new RegExp(process.env.LARKPAGE_BENCH_CASES ?? '');
+RENDERERS.splice(0, RENDERERS.length, ...RENDERERS.filter((r) => ONLY.test(r.name)));
 
 useDisplay();
 
@@ -305,6 +314,34 @@ test(
   10 * 60_000,
 );
 
+// The engine's floor beside them, under the chosen renderer: the scene's text in a bare editable
+// element, plainly styled and drawn by the page's rules.
+const FLOORS: (Renderer & { floor: 'bare' | 'page' })[] = [
+  { name: 'floor: bare editable element', env: {}, floor: 'bare' },
+  { name: 'floor: bare editable element with the page style', env: {}, floor: 'page' },
+];
+
+/** CPU in ms per role and per thread name (role/name) of the tree, from the threads' run times. */
+function threadCpu(pids: number[]): Map<string, number> {
+  const out = new Map<string, number>();
+  for (const p of pids) {
+    const role = ROLES[read(`/proc/${p}/comm`).trim()] ?? 'helpers';
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${p}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) {
+      const ms = Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0) / 1e6;
+      const name = `${role}/${read(`/proc/${p}/task/${t}/comm`).trim().replace(/\d+$/, '#')}`;
+      out.set(role, (out.get(role) ?? 0) + ms);
+      out.set(name, (out.get(name) ?? 0) + ms);
+    }
+  }
+  return out;
+}
+
 test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
   'typing into a 23,000-word scene: real key events every 60 ms, keydown to the end of the next frame',
   async () => {
@@ -316,42 +353,87 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
       snapshotsEach: 0,
     });
     const text = 'the salt road ran along the causeway to the village and back '.repeat(4).slice(0, KEYS);
-    const runs = new Map<string, { p50: number; p95: number; p99: number; max: number; interval: number }[]>();
+    const cases = [...RENDERERS, ...FLOORS.filter((c) => ONLY.test(c.name))];
+    const runs = new Map<
+      string,
+      {
+        p50: number;
+        p95: number;
+        p99: number;
+        max: number;
+        interval: number;
+        delivered: number;
+        framed: number;
+        cpu: Map<string, number>;
+      }[]
+    >();
+    // LARKPAGE_BENCH_PERF=DIR: `perf record -g` on the host and web processes while the keys are typed.
+    const perfDir = process.env.LARKPAGE_BENCH_PERF;
     // Runs of the renderers in turn, so that a busy moment of the machine does not fall on one only.
     for (let r = 0; r < TYPING_RUNS; r++) {
-      for (const renderer of RENDERERS) {
+      for (const c of cases) {
         const home = freshHome();
         writeProject(join(home, APP), scene);
-        const run = await launch(home, renderer);
+        mkdirSync(join(home, APP, 'bench'), { recursive: true });
+        if ('floor' in c) writeFileSync(join(home, APP, 'bench', 'floor.json'), JSON.stringify({ kind: c.floor }));
+        const run = await launch(home, c);
         await untilReady(run);
         // At 1320 × 860 the scene's first line is at (440, 221): the keys go into its first paragraph.
         const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
         xdotool(run, 'mousemove', '--window', win, '440', '221', 'click', '1');
         await sleep(500);
+        const pids = tree(run.host);
+        const before = threadCpu(pids);
+        const perf = perfDir
+          ? spawn(
+              'perf',
+              [
+                'record',
+                '-g',
+                '-o',
+                join(perfDir, `${c.name.replace(/\W+/g, '-')}-${r}.data`),
+                '-p',
+                pids.filter((p) => ROLES[read(`/proc/${p}/comm`).trim()] !== undefined).join(','),
+              ],
+              { stdio: 'ignore' },
+            )
+          : null;
         // xdotool spreads its delay over each key's press and release: 120 gives a keydown every
         // 60 ms (the page records the intervals).
         xdotool(run, 'type', '--delay', '120', text);
         const file = join(home, APP, 'bench', 'typing.json');
         for (let waited = 0; !read(file) && waited < 30_000; waited += 100) await sleep(100);
+        const after = threadCpu(pids);
+        if (perf) {
+          perf.kill('SIGINT');
+          await new Promise((r) => perf.once('exit', r));
+        }
         await closeProgram(run, 10_000);
         if (!existsSync(file)) throw new Error(`typing: the page saw fewer than ${KEYS} keys`);
-        const typed = JSON.parse(read(file)) as { latencies_ms: number[]; keydown_ms: number[] };
+        const typed = JSON.parse(read(file)) as Record<
+          'latencies_ms' | 'keydown_ms' | 'delivered_ms' | 'frame_start_ms',
+          number[]
+        >;
         const keys = typed.latencies_ms;
         const downs = typed.keydown_ms;
-        runs.set(renderer.name, [
-          ...(runs.get(renderer.name) ?? []),
+        const cpu = new Map([...after].map(([k, v]) => [k, (v - (before.get(k) ?? 0)) / KEYS]));
+        runs.set(c.name, [
+          ...(runs.get(c.name) ?? []),
           {
             p50: percentile(keys, 50),
             p95: percentile(keys, 95),
             p99: percentile(keys, 99),
             max: Math.max(...keys),
             interval: median(downs.slice(1).map((d, i) => d - downs[i])),
+            delivered: percentile(typed.delivered_ms, 50),
+            framed: percentile(typed.frame_start_ms, 50),
+            cpu,
           },
         ]);
         removeHome(home);
       }
     }
-    for (const { name } of RENDERERS) {
+    for (const { name } of cases) {
       const m = runs.get(name)!;
       const budget = (b: number) => (name === RENDERERS[0].name ? b : null);
       const label = `typing in 23,000 words (${KEYS} keys, median of ${TYPING_RUNS} runs)`;
@@ -360,9 +442,20 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
       figure(`${label}, p99, ${name}`, ms(m.map((x) => x.p99)), budget(33));
       figure(`${label}, max, ${name}`, ms(m.map((x) => x.max)), null);
       figure(`${label}, keydown interval, ${name}`, ms(m.map((x) => x.interval)), null);
+      figure(`${label}, keydown to its listener, p50, ${name}`, ms(m.map((x) => x.delivered)), null);
+      figure(`${label}, keydown to the frame's start, p50, ${name}`, ms(m.map((x) => x.framed)), null);
+      for (const role of ['host', 'web', 'network', 'helpers'])
+        figure(`${label}, CPU per key, ${role}, ${name}`, ms(m.map((x) => x.cpu.get(role) ?? 0)), null);
+      // LARKPAGE_BENCH_THREADS=1: where each role's CPU goes, by thread name (ms per key).
+      if (process.env.LARKPAGE_BENCH_THREADS) {
+        const threads = [...m[0].cpu.keys()].filter((k) => k.includes('/'));
+        const per = threads.map((t) => [t, ms(m.map((x) => x.cpu.get(t) ?? 0))] as const).filter(([, v]) => v >= 0.2);
+        for (const [t, v] of per.sort((a, b) => b[1] - a[1]))
+          console.log(`threads\t${name}\t${t}\t${v.toFixed(2)} ms/key`);
+      }
     }
   },
-  10 * 60_000,
+  20 * 60_000,
 );
 
 test('machine load while the real window was measured', () => {

@@ -1,7 +1,10 @@
 // Placed in the real program's page by window_bench for bench/real-window.browser.ts. Writes to
 // the application-data folder: bench/start.json once the main screen's first frame has ended
 // (the page's marks as wall-clock ms), and bench/typing.json once 200 keys have been typed, with
-// each key's time from keydown to the end of the next frame.
+// each key's time from keydown to the end of the next frame. With bench/floor.json present, the
+// scene's text is first moved out of the editor into a bare editable element in its place: the
+// engine's floor for the same typing, plain (`{"kind": "bare"}`) or drawn by the page's own rules
+// (`{"kind": "page"}`).
 (() => {
   const KEYS = 200;
   const o = { baseDir: 14 };
@@ -15,9 +18,32 @@
     const [mark] = performance.getEntriesByName(name);
     return mark ? performance.timeOrigin + mark.startTime : null;
   };
-  const look = () => {
+  const floor = async () => {
+    const o14 = { path: 'bench/floor.json', options: o };
+    if (!(await window.__larkpage.invoke('plugin:fs|exists', o14))) return;
+    const { kind } = JSON.parse(
+      new TextDecoder().decode(await window.__larkpage.invoke('plugin:fs|read_text_file', o14)),
+    );
+    let editor = null;
+    while (!(editor = document.querySelector('.ProseMirror')?.closest('[data-editor]'))) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    const box = editor.getBoundingClientRect();
+    const bare = document.createElement('div');
+    bare.contentEditable = 'true';
+    bare.spellcheck = true;
+    bare.innerHTML = editor.querySelector('.ProseMirror').innerHTML;
+    if (kind === 'page') bare.className = 'lp-text';
+    else bare.style.cssText = 'font: 19px serif; line-height: 1.62; white-space: break-spaces';
+    const pane = document.createElement('div');
+    pane.style.cssText = `position: fixed; inset: 0; z-index: 99; overflow: auto; background: white; padding: ${box.top}px ${innerWidth - box.right}px 0 ${box.left}px`;
+    pane.append(bare);
+    document.body.replaceChildren(pane);
+  };
+  const look = async () => {
     const shown = epoch('larkpage:main-screen');
     if (shown === null) return void setTimeout(look, 20);
+    await floor();
     void write('start.json', {
       main_screen_epoch_ms: shown,
       open_epoch_ms: epoch('larkpage:open'),
@@ -31,17 +57,29 @@
   // The end of a frame: the task that runs after the frame's animation callbacks and its paint.
   const latencies = [];
   const downs = [];
+  // Where each key's time goes: to its keydown listener (delivery), to the frame's animation
+  // callbacks (the wait for a frame), and the rest (the frame's own work).
+  const delivered = [];
+  const framed = [];
   window.addEventListener(
     'keydown',
     (event) => {
       if (latencies.length >= KEYS) return;
       const down = event.timeStamp;
       downs.push(down);
+      delivered.push(performance.now() - down);
       requestAnimationFrame(() => {
+        framed.push(performance.now() - down);
         const channel = new MessageChannel();
         channel.port1.onmessage = () => {
           latencies.push(performance.now() - down);
-          if (latencies.length === KEYS) void write('typing.json', { latencies_ms: latencies, keydown_ms: downs });
+          if (latencies.length === KEYS)
+            void write('typing.json', {
+              latencies_ms: latencies,
+              keydown_ms: downs,
+              delivered_ms: delivered,
+              frame_start_ms: framed,
+            });
         };
         channel.port2.postMessage(0);
       });
