@@ -93,8 +93,9 @@ void finish(WebKitURISchemeRequest* request, HttpResponse response) {
 
 class Program final : public Platform {
  public:
-  Program(const AppOptions& options, const std::string& key)
+  Program(const AppOptions& options, const std::string& key, Rendering rendering)
       : options_(options),
+        rendering_(rendering),
         assets_(*options.assets, kBridgeOrigin, kPageOrigin),
         bridge_(BridgeConfig{key, kPageOrigin, app_data_dir()}, *this),
         script_(bridge_script(*options.assets, key, kBridgeEndpoint, kOsName)) {}
@@ -127,6 +128,8 @@ class Program final : public Platform {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                          "network-session", session.get(), "user-content-manager",
                                          content.get(), nullptr));
+
+    apply_rendering_features(webkit_web_view_get_settings(view_), rendering_);
 
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     gtk_window_set_title(window_, kProductName.data());
@@ -349,6 +352,7 @@ class Program final : public Platform {
   }
 
   const AppOptions& options_;
+  const Rendering rendering_;
   AssetServer assets_;
   Bridge bridge_;
   std::string script_;
@@ -380,9 +384,9 @@ int run_app(const AppOptions& options) {
     const char* display = g_getenv("DISPLAY");
     return start_failed(std::string("cannot open display ") + (display ? display : "(unset)"));
   }
-  choose_rendering();
+  const Rendering rendering = choose_rendering();
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
-  Program program(options, *key);
+  Program program(options, *key, rendering);
   program.watch_session(app.get());
   g_signal_connect(app.get(), "activate", G_CALLBACK(+[](GtkApplication* a, gpointer data) {
                      static_cast<Program*>(data)->activate(a);

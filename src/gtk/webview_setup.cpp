@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,7 +59,7 @@ void enable_spell_checking(WebKitWebContext* context) {
 
 }  // namespace
 
-void choose_rendering() {
+Rendering choose_rendering() {
   const GraphicsProbe probe{[](const char* name) -> std::optional<std::string> {
                               const char* value = g_getenv(name);
                               return value ? std::optional<std::string>(value) : std::nullopt;
@@ -71,6 +72,20 @@ void choose_rendering() {
   // WebKit follows GTK's setting, read when its web process starts.
   if (!overlay_scrollbars(choice)) {
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
+  }
+  return choice;
+}
+
+void apply_rendering_features(WebKitSettings* settings, Rendering choice) {
+  const std::vector<std::string> wanted = rendering_features(choice);
+  if (wanted.empty()) return;
+  const Boxed<WebKitFeatureList, webkit_feature_list_unref> all(webkit_settings_get_all_features());
+  for (gsize i = 0; i < webkit_feature_list_get_length(all.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(all.get(), i);
+    const char* id = webkit_feature_get_identifier(feature);
+    if (std::find(wanted.begin(), wanted.end(), id) != wanted.end()) {
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    }
   }
 }
 

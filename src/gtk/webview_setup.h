@@ -3,11 +3,17 @@
 
 #include <webkit/webkit.h>
 
+#include "rendering.h"
+
 namespace larkpage::gtk {
 
 // Picks the renderer for this machine and sets the variables that put it into effect. Call after
 // GTK is initialised and before any web view starts its processes (they inherit the variables).
-void choose_rendering();
+Rendering choose_rendering();
+
+// Turns on the web view features that the renderer chosen needs; a feature this WebKit lacks is
+// skipped.
+void apply_rendering_features(WebKitSettings* settings, Rendering choice);
 
 // Turns the spell checker on with the user's languages, English when none of them has a dictionary.
 // Loading the dictionaries takes some 30 ms, so it waits until the main loop is idle: the window

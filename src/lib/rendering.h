@@ -40,4 +40,7 @@ struct GraphicsProbe {
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
     Rendering choice);
 
+// The web view's features (WebKit's identifiers) that a choice turns on in its settings.
+[[nodiscard]] std::vector<std::string> rendering_features(Rendering choice);
+
 }  // namespace larkpage

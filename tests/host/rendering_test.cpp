@@ -97,5 +97,13 @@ TEST(RenderingEnvironment, OnlyCpuRasterSetsVariables) {
   EXPECT_EQ(rendering_environment(Rendering::kAsUserSet), Vars{});
 }
 
+TEST(RenderingFeatures, OnlyCpuRasterCompositesTheDamageAlone) {
+  using Features = std::vector<std::string>;
+  EXPECT_EQ(rendering_features(Rendering::kCpuRaster),
+            Features{"UseDamagingInformationForCompositing"});
+  EXPECT_EQ(rendering_features(Rendering::kDefaults), Features{});
+  EXPECT_EQ(rendering_features(Rendering::kAsUserSet), Features{});
+}
+
 }  // namespace
 }  // namespace larkpage
