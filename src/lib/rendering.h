@@ -13,8 +13,8 @@ namespace larkpage {
 enum class Rendering {
   kAsUserSet,  // the user set a rendering variable: none of ours is set
   kDefaults,   // a real GPU: GTK's and WebKit's own choice
-  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing, GTK draws with
-               // cairo
+  kCpuRaster,  // software GL: WebKit rasterises on the CPU and keeps compositing (of the damage
+               // only), GTK draws with cairo
 };
 
 // What the choice looks at; each fact is asked for only when the choice needs it, so a machine
