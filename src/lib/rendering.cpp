@@ -69,13 +69,13 @@ std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering
 }
 
 // WebKit composites through llvmpipe even when it rasterises on the CPU, and by default it
-// recomposites the whole view each frame: typing in the 23,000-word scene, 130 of the web process's
-// 157 ms of CPU per key were llvmpipe's threads (a bare editable element with the same text: 114).
-// Compositing only the damaged part: 78–84 ms per key, and p50 / p95 / p99 22 / 41 / 48 ms against
-// 26 / 45 / 55 beside it (load 0.5–0.7 per core). The rest of a key's time is the engine's wait for
-// a frame (keydown to the frame's start 14–19 ms at the median, the bare element's as much), which
-// fewer llvmpipe threads, other raster threads or GTK on GL did not shorten. Off by default
-// upstream for what it cost on real GPUs, so only here.
+// recomposites the whole view each frame: typing in the 23,000-word scene, 79 of the web process's
+// 101 ms of CPU per key were llvmpipe's threads. Compositing only the damaged part: 22 of 46 ms,
+// and p50 / p95 / p99 20 / 30 / 37 ms against 22 / 36 / 43 beside it (load 0.6 per core). Most of
+// what is left of a key's time is the engine's wait for a frame: keydown to the frame's start
+// takes 15 ms at the median, as in a bare editable element holding the same text (whose p95 is
+// 26 ms), and fewer llvmpipe threads, other raster threads or GTK on GL did not shorten it. Off by
+// default upstream for what it cost on real GPUs, so only here.
 std::vector<std::string> rendering_features(Rendering choice) {
   if (choice == Rendering::kCpuRaster) return {"UseDamagingInformationForCompositing"};
   return {};
