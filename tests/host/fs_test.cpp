@@ -554,11 +554,14 @@ TEST_F(FileService, AFolderSwappedForALinkOutsideNeverLeadsACommandOutside) {
       write_all(flip / "secret.txt", "inside");
     }
   });
+  // At least kTries, and on until both sides of the swap were met (a busy machine may schedule
+  // the flipper rarely), up to kMaxTries.
   constexpr int kTries = 3000;
+  constexpr int kMaxTries = 100000;
   int outside_reads = 0;
   int refused = 0;
   int inside = 0;
-  for (int i = 0; i < kTries; ++i) {
+  for (int i = 0; i < kMaxTries && (i < kTries || refused == 0 || inside == 0); ++i) {
     const testing::Answer written = write("flip/planted-" + std::to_string(i) + ".txt", "x");
     const testing::Answer got = read("flip/secret.txt");
     if (got.status() == "ok" && got.body() == "secret") ++outside_reads;
