@@ -8,10 +8,11 @@ fail() { echo "FAIL - $1"; failed=$((failed + 1)); }
 
 # GLib, GTK and WebKit report misuse on standard error and carry on: such a line is a fault.
 # The one exception is the accessibility bus, which the test session's bus sometimes starts too
-# late for GTK: that says nothing about the program.
+# late for GTK or closes under it ("Failed to get atspi registered event listeners"): that says
+# nothing about the program.
 quiet() {
   local log=$1 what=$2 lines
-  lines=$(grep -E 'CRITICAL|WARNING' "$log" | grep -vE 'a11y bus|accessibility bus')
+  lines=$(grep -E 'CRITICAL|WARNING' "$log" | grep -vE 'a11y bus|accessibility bus|atspi registered event listeners')
   [ -z "$lines" ] && ok "$what writes no CRITICAL or WARNING line" || fail "$what writes: $lines"
 }
 
