@@ -68,7 +68,7 @@ describe('the continuous page', () => {
     const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
     expect(
       await page
-        .locator('.page > *')
+        .locator('.page > :not([data-run]), .page > [data-run] > *')
         .evaluateAll((els) => els.map((e) => e.className.split(' ')[0] + ':' + (e.getAttribute('data-section') ?? ''))),
     ).toEqual(['head:', 'section:s1', 'rule:', 'section:s2', 'rule:', 'section:s3', 'divider:', 'section:s4']);
     expect(await sectionTitle(page, 's3').innerText()).toBe('UNTITLED');

@@ -179,6 +179,34 @@ export function pathTo(id: NodeId): BinderNode[] {
   return meta ? pathIn(meta, id) : [];
 }
 
+/**
+ * The node before this one in the project's pre-order (a node, then its children, the top level
+ * in its order): the previous sibling's last descendant, else the parent. Null at the very start
+ * or for a node in no list.
+ */
+export function nodeBeforeIn(meta: ProjectMeta, id: NodeId): BinderNode | null {
+  const parent = parentIn(meta, id);
+  if (parent === null) return null;
+  const siblings = childrenIn(meta, parent);
+  const at = siblings.indexOf(id);
+  if (at <= 0) return parent === ROOT ? null : (nodeIn(meta, parent) ?? null);
+  let node = nodeIn(meta, siblings[at - 1]);
+  const seen = new Set<NodeId>();
+  while (node && node.children.length > 0 && !seen.has(node.id)) {
+    seen.add(node.id);
+    const last = nodeIn(meta, node.children[node.children.length - 1]);
+    if (!last) break;
+    node = last;
+  }
+  return node ?? null;
+}
+
+/** `nodeBeforeIn` over the project in `app`. */
+export function nodeBefore(id: NodeId): BinderNode | null {
+  const meta = app.meta;
+  return meta ? nodeBeforeIn(meta, id) : null;
+}
+
 /** The node's own words plus those of all its descendants, whatever their `include`. */
 export function subtreeWordsIn(meta: ProjectMeta, id: NodeId): number {
   const node = nodeIn(meta, id);

@@ -10,19 +10,24 @@ const OWN_CLICKS = 'button, input, select, textarea, a, [contenteditable], [role
 /**
  * The editor a click at height `y` on the page belongs to, or null when the click is the
  * target's own or no text starts above it. `page` holds the texts: each in a `[data-section]`
- * child (a continuous page) or as a `[data-editor]` child (a single document).
+ * within a `[data-run]` child (a continuous page) or as a `[data-editor]` child (a single document).
  */
 export function editorForPageClick(page: HTMLElement, target: Element, y: number): DocumentEditor | null {
   if (target.closest(OWN_CLICKS)) return null;
-  // Sections are measured, not their contents: a section out of sight is not laid out, and
-  // asking for a box inside it would lay it out.
-  const blocks = page.querySelectorAll<HTMLElement>(':scope > [data-section], :scope > [data-editor]');
+  // Runs and sections are measured, not their contents: one out of sight is not laid out, and
+  // asking for a box inside it would lay it out. Only runs starting above the click are entered.
+  const blocks = page.querySelectorAll<HTMLElement>(':scope > [data-run], :scope > [data-editor]');
   for (let i = blocks.length - 1; i >= 0; i--) {
     if (blocks[i].getBoundingClientRect().top > y) continue;
-    const host = blocks[i].matches('[data-editor]') ? blocks[i] : blocks[i].querySelector('[data-editor]');
-    // Beside a section's title the text above is the previous section's.
-    if (!host || host.getBoundingClientRect().top > y) continue;
-    return editorOn(host) ?? null;
+    if (blocks[i].matches('[data-editor]')) return editorOn(blocks[i]) ?? null;
+    const sections = blocks[i].querySelectorAll<HTMLElement>(':scope > [data-section]');
+    for (let j = sections.length - 1; j >= 0; j--) {
+      if (sections[j].getBoundingClientRect().top > y) continue;
+      const host = sections[j].querySelector<HTMLElement>('[data-editor]');
+      // Beside a section's title the text above is the previous section's.
+      if (!host || host.getBoundingClientRect().top > y) continue;
+      return editorOn(host) ?? null;
+    }
   }
   return null;
 }
