@@ -4,10 +4,11 @@
 // beside the engine's floor for the same work.
 //
 // Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/large-window.browser.ts
+// (add -t '340 scenes' for the folder and its typing only).
 //
 // The busy period ends where the web process then uses less than 10 ms of CPU in a second.
 import { test } from 'vitest';
-import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, lstatSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
@@ -159,6 +160,16 @@ function oneFolder(seed: number, documents: number, words: number) {
   return { project, title: nodes[folder].title, docs: nodes[folder].children };
 }
 
+/**
+ * A copy of a home for one run: the program reopens what it last showed, so a run in the home of
+ * the one before would find its folder already open. Sockets left by the last run stay behind.
+ */
+function copyHome(from: string): string {
+  const home = freshHome();
+  cpSync(from, home, { recursive: true, filter: (src) => !lstatSync(src).isSocket() });
+  return home;
+}
+
 /** A home holding the project, started once so that later starts find the engine's caches. */
 async function homeWith(project: Project): Promise<string> {
   const home = freshHome();
@@ -172,12 +183,13 @@ test(
   'the Write view of a folder of 340 scenes: first screen, busy period, typing in a section in the middle',
   async () => {
     const { project, title } = oneFolder(5, 340, 101_000);
-    const home = await homeWith(project);
+    const warmed = await homeWith(project);
     const shown: number[] = [];
     const busy: number[] = [];
     const typed: Typed[] = [];
     const bare: Typed[] = [];
     for (let r = 0; r < RUNS; r++) {
+      const home = copyHome(warmed);
       const { run } = await started(home, { kind: 'folder', folder: title, aim: true });
       const opened = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(run);
       shown.push(opened.first_screen_epoch_ms - opened.click_epoch_ms);
@@ -190,6 +202,7 @@ test(
       await go(floor.run);
       bare.push(await typeInto(floor.run, 340));
       await closeProgram(floor.run, 20_000);
+      removeHome(home);
     }
     const label = `340 scenes (median of ${RUNS})`;
     figure(`${label}: click to first screen`, median(shown), 400);
