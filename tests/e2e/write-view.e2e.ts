@@ -203,6 +203,27 @@ describe('clicks on the page that miss the text', () => {
       stored: { s1: '<p>Keep this. Move me.a b</p>', s2: '<p>Second scene here.</p>' },
     },
     {
+      // "r5" starts a run of the page (by its id) and "r4" does not: the rule is in the later run.
+      name: 'on the rule before a section that starts a run: the end of the section above',
+      nodes: [
+        {
+          id: 'runs',
+          title: 'Runs',
+          folder: true,
+          children: [
+            { id: 'r4', title: 'Four', html: '<p>four</p>' },
+            { id: 'r5', title: 'Five', html: '<p>five</p>' },
+          ],
+        },
+      ],
+      select: 'runs',
+      at: async (page) => {
+        const rule = await box(page, '[data-run] + [data-run] > .rule');
+        return { x: rule.x + rule.width - 20, y: middle(rule) };
+      },
+      stored: { r4: '<p>foura b</p>', r5: '<p>five</p>' },
+    },
+    {
       name: 'below the last section: its end',
       nodes: BOOK,
       select: 'ch',
