@@ -149,6 +149,42 @@ describe('the continuous page', () => {
   });
 });
 
+describe('a long continuous page', () => {
+  // Eighty scenes in a chapter inside a part: far more than the runs shown at once.
+  const PART: FixtureNode[] = [
+    {
+      id: 'part',
+      title: 'Part',
+      folder: true,
+      children: [
+        {
+          id: 'chap',
+          title: 'Chapter',
+          folder: true,
+          children: Array.from({ length: 80 }, (_, i) => ({ id: `c${i}`, title: `Scene ${i}`, html: words(60) })),
+        },
+      ],
+    },
+  ];
+
+  test('every section comes, and one far down keeps its editor and its undo when the parent is opened', async () => {
+    const { page, context } = await openWriting(env.browser, env.host, PART, 'chap');
+    await expect.poll(() => page.locator('[data-section]').count()).toBe(80);
+    await page.locator('[data-scroll]').evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+    await expect.poll(() => editorOf(page, 'c79').count()).toBe(1);
+    await typeAtEnd(page, 'c79', ' end');
+    expect(await savedText(page, 'c79')).toMatch(/word59 end<\/p>$/);
+    await editorOf(page, 'c79').evaluate((el) => Object.assign(el, { kept: true }));
+    await page.evaluate(() => window.writing.select('part'));
+    await expect.poll(() => page.locator('[data-section]').count()).toBe(80);
+    expect(await editorOf(page, 'c79').evaluate((el) => 'kept' in el)).toBe(true);
+    await editorOf(page, 'c79').click();
+    await page.keyboard.press('Control+z');
+    expect(await savedText(page, 'c79')).toMatch(/word59<\/p>$/);
+    await context.close();
+  });
+});
+
 describe('clicks on the page that miss the text', () => {
   type Point = { x: number; y: number };
   const box = async (page: Page, selector: string) => (await page.locator(selector).first().boundingBox())!;
