@@ -8,7 +8,7 @@
 //
 // The busy period ends where the web process then uses less than 10 ms of CPU in a second.
 import { test } from 'vitest';
-import { cpSync, lstatSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, lstatSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
@@ -17,6 +17,7 @@ import type { Project } from '../ui/project/records';
 import { figure, median, percentile } from './figures';
 import { writeBackup } from './large-project';
 import {
+  APP,
   closeProgram,
   freshHome,
   launchProgram,
@@ -24,6 +25,7 @@ import {
   removeHome,
   read,
   sleep,
+  threadsCpuNs,
   tree,
   useDisplay,
   xdotool,
@@ -33,7 +35,6 @@ import {
 const RUNS = 3;
 const KEYS = 200;
 const PARAGRAPH_RUNS = 1;
-const APP = join('data', 'com.cobaltreedhq.writer');
 const PAGE_SCRIPT = join(import.meta.dirname, 'large-window.js');
 const PARAGRAPH = 'word '.repeat(1_000_000);
 /** How long after its main screen a start is followed for the CPU it still uses. */
@@ -43,18 +44,7 @@ useDisplay();
 
 /** CPU in ns of the running threads of the tree's processes, the web processes only when asked. */
 function cpuNs(pids: number[], webOnly: boolean): number {
-  let ns = 0;
-  for (const p of pids) {
-    if (webOnly && read(`/proc/${p}/comm`).trim() !== 'WebKitWebProces') continue;
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${p}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) ns += Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
-  }
-  return ns;
+  return threadsCpuNs(webOnly ? pids.filter((p) => read(`/proc/${p}/comm`).trim() === 'WebKitWebProces') : pids);
 }
 
 const loads: number[] = [];

@@ -34,6 +34,24 @@ export function tree(pid: number): number[] {
   return out;
 }
 
+/** The program's application-data folder below a home. */
+export const APP = join('data', 'com.cobaltreedhq.writer');
+
+/** CPU in ns that the threads of these processes have run, to the nanosecond (schedstat). */
+export function threadsCpuNs(pids: number[]): number {
+  let ns = 0;
+  for (const p of pids) {
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${p}/task`);
+    } catch {
+      continue;
+    }
+    for (const t of tasks) ns += Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
+  }
+  return ns;
+}
+
 let xvfb: ChildProcess | undefined;
 let display = '';
 const homes: string[] = [];

@@ -21,6 +21,7 @@ import { writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median, percentile } from './figures';
 import {
+  APP,
   closeProgram,
   freshHome,
   launchProgram,
@@ -28,6 +29,7 @@ import {
   removeHome,
   read,
   sleep,
+  threadsCpuNs,
   tree,
   useDisplay,
   xdotool,
@@ -38,7 +40,6 @@ const RUNS = 5;
 const AFTER_READY_MS = 5000;
 const TYPING_RUNS = 3;
 const KEYS = 200;
-const APP = join('data', 'com.cobaltreedhq.writer');
 const PAGE_SCRIPT = join(import.meta.dirname, 'real-window.js');
 const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
@@ -68,22 +69,14 @@ useDisplay();
 
 /** CPU of the tree: running threads to the nanosecond (for the quiet rule), and whole processes by ticks. */
 function cpu(pids: number[]): { liveNs: number; totalMs: number } {
-  let liveNs = 0;
   let ticks = 0;
   for (const p of pids) {
     const stat = read(`/proc/${p}/stat`);
     if (!stat) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     ticks += Number(fields[11]) + Number(fields[12]);
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${p}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) liveNs += Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
   }
-  return { liveNs, totalMs: ticks * TICK_MS };
+  return { liveNs: threadsCpuNs(pids), totalMs: ticks * TICK_MS };
 }
 
 type Role = 'host' | 'web' | 'network';
