@@ -115,6 +115,54 @@ describe('panes and widths', () => {
       expect(await page.getByRole('region', { name: 'Inspector' }).isVisible()).toBe(true);
     }));
 
+  // On software GL the real window composites a region that scrolls inside a rounded clip through
+  // a shader it compiles anew on every start, which kept a later start busy 0.3 s longer. Text
+  // areas keep their rounded borders: one scrolls (and costs the shader) only once its text overflows.
+  test('no region of the layout that scrolls, in any view, is or sits inside a rounded clip; the Inspector scrolls clear of its corners', () =>
+    // Low enough that the Binder's list, the page and the Inspector all scroll.
+    withSession({ viewport: { width: 1320, height: 600 } }, async ({ page }) => {
+      await keep(page);
+      const scrolling = () =>
+        page.evaluate(() => {
+          const scrolls = (e: Element, s: CSSStyleDeclaration) =>
+            (/auto|scroll/.test(s.overflowY) && e.scrollHeight > e.clientHeight) ||
+            (/auto|scroll/.test(s.overflowX) && e.scrollWidth > e.clientWidth);
+          const clips = (s: CSSStyleDeclaration) => s.overflowX !== 'visible' || s.overflowY !== 'visible';
+          const rounded = (s: CSSStyleDeclaration) =>
+            [s.borderTopLeftRadius, s.borderTopRightRadius, s.borderBottomLeftRadius, s.borderBottomRightRadius].some(
+              (r) => parseFloat(r) > 0,
+            );
+          const name = (e: Element) => `${e.tagName.toLowerCase()}.${[...e.classList].join('.')}`;
+          const regions: string[] = [];
+          const clipped: string[] = [];
+          for (const region of document.querySelectorAll('#app :not(textarea, select, input)')) {
+            if (!scrolls(region, getComputedStyle(region))) continue;
+            regions.push(name(region));
+            for (let e: Element | null = region; e && e !== document.body; e = e.parentElement) {
+              const s = getComputedStyle(e);
+              if (clips(s) && rounded(s)) clipped.push(`${name(region)} in ${name(e)}`);
+            }
+          }
+          return { regions: regions.length, clipped };
+        });
+      for (const [view, key, regions] of [
+        ['Write', 'Alt+Digit1', 3],
+        ['Cards', 'Alt+Digit2', 2],
+        ['Outline', 'Alt+Digit3', 2],
+      ] as const) {
+        await page.keyboard.press(key);
+        expect(await page.getByRole('tab', { name: view }).getAttribute('aria-selected')).toBe('true');
+        const seen = await scrolling();
+        expect({ view, clipped: seen.clipped }).toEqual({ view, clipped: [] });
+        expect(seen.regions).toBeGreaterThanOrEqual(regions);
+      }
+      const inspector = page.getByRole('region', { name: 'Inspector' });
+      const scroller = inspector.getByRole('tabpanel');
+      const [pane, region] = [await inspector.boundingBox(), await scroller.boundingBox()];
+      const radius = parseFloat(await inspector.evaluate((e) => getComputedStyle(e).borderBottomRightRadius));
+      expect(pane!.y + pane!.height - (region!.y + region!.height)).toBeGreaterThanOrEqual(radius - 1);
+    }));
+
   test('the view tabs lose their words between 821 and 1100 px and keep them wider', () =>
     withSession({ viewport: { width: 1200, height: 800 } }, async ({ page }) => {
       const write = page.getByRole('tab', { name: 'Write' });
