@@ -116,8 +116,9 @@ describe('panes and widths', () => {
     }));
 
   // On software GL the real window composites a region that scrolls inside a rounded clip through
-  // a shader it compiles anew on every start, which kept a later start busy 0.3 s longer. Text
-  // areas keep their rounded borders: one scrolls (and costs the shader) only once its text overflows.
+  // a shader it compiled again on a home's first starts, keeping a later start busy 0.3 s longer.
+  // Text areas keep their rounded borders: one scrolls (and costs the shader) only once its text
+  // overflows.
   test('no region of the layout that scrolls, in any view, is or sits inside a rounded clip; the Inspector scrolls clear of its corners', () =>
     // Low enough that the Binder's list, the page and the Inspector all scroll.
     withSession({ viewport: { width: 1320, height: 600 } }, async ({ page }) => {
