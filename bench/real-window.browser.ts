@@ -151,7 +151,7 @@ const loads: number[] = [];
 
 async function launch(home: string, renderer: Renderer): Promise<Run> {
   loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
-  for (const f of ['start.json', 'typing.json']) rmSync(join(home, APP, 'bench', f), { force: true });
+  for (const f of ['start.json', 'typing.json', 'scroll.json']) rmSync(join(home, APP, 'bench', f), { force: true });
   return launchProgram(home, programEnv(home, renderer.env), PAGE_SCRIPT);
 }
 
@@ -446,6 +446,61 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
         for (const [t, v] of per.sort((a, b) => b[1] - a[1]))
           console.log(`threads\t${name}\t${t}\t${v.toFixed(2)} ms/key`);
       }
+    }
+  },
+  20 * 60_000,
+);
+
+const WHEELS = 60;
+
+test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
+  "scrolling a 23,000-word scene: real wheel steps every 60 ms, the tree's CPU per step",
+  async () => {
+    const scene = generateProject(1, {
+      documents: 1,
+      folders: 1,
+      words: 23_000,
+      snapshotDocuments: 0,
+      snapshotsEach: 0,
+    });
+    const runs = new Map<string, { p50: number; p95: number; cpu: Map<string, number> }[]>();
+    for (let r = 0; r < TYPING_RUNS; r++) {
+      for (const c of RENDERERS) {
+        const home = freshHome();
+        writeProject(join(home, APP), scene);
+        const run = await launch(home, c);
+        await untilReady(run);
+        const win = xdotool(run, 'search', '--onlyvisible', '--name', '^Larkpage$').split('\n')[0];
+        // Over the scene's text, below its first line.
+        xdotool(run, 'mousemove', '--window', win, '600', '500');
+        await sleep(500);
+        const pids = tree(run.host);
+        const before = threadCpu(pids);
+        // Button 5 is a step down of the wheel.
+        xdotool(run, 'click', '--repeat', String(WHEELS), '--delay', '60', '5');
+        const file = join(home, APP, 'bench', 'scroll.json');
+        for (let waited = 0; !read(file) && waited < 30_000; waited += 100) await sleep(100);
+        // The last steps' frames (and a smooth scroll's tail) end within the next second.
+        await sleep(1000);
+        const after = threadCpu(pids);
+        await closeProgram(run, 10_000);
+        if (!existsSync(file)) throw new Error(`scrolling: the page saw fewer than ${WHEELS} wheel steps`);
+        const steps = (JSON.parse(read(file)) as { latencies_ms: number[] }).latencies_ms;
+        const cpu = new Map([...after].map(([k, v]) => [k, (v - (before.get(k) ?? 0)) / WHEELS]));
+        runs.set(c.name, [
+          ...(runs.get(c.name) ?? []),
+          { p50: percentile(steps, 50), p95: percentile(steps, 95), cpu },
+        ]);
+        removeHome(home);
+      }
+    }
+    for (const { name } of RENDERERS) {
+      const m = runs.get(name)!;
+      const label = `scrolling 23,000 words (${WHEELS} wheel steps, median of ${TYPING_RUNS} runs)`;
+      figure(`${label}, step to the end of the next frame, p50, ${name}`, ms(m.map((x) => x.p50)), null);
+      figure(`${label}, step to the end of the next frame, p95, ${name}`, ms(m.map((x) => x.p95)), null);
+      for (const role of ['host', 'web'])
+        figure(`${label}, CPU per step, ${role}, ${name}`, ms(m.map((x) => x.cpu.get(role) ?? 0)), null);
     }
   },
   20 * 60_000,

@@ -1,10 +1,10 @@
 // Placed in the real program's page by window_bench for bench/real-window.browser.ts. Writes to
 // the application-data folder: bench/start.json once the main screen's first frame has ended
-// (the page's marks as wall-clock ms), and bench/typing.json once 200 keys have been typed, with
-// each key's time from keydown to the end of the next frame. With bench/floor.json present, the
-// scene's text is first moved out of the editor into a bare editable element in its place: the
-// engine's floor for the same typing, plain (`{"kind": "bare"}`) or drawn by the page's own rules
-// (`{"kind": "page"}`).
+// (the page's marks as wall-clock ms), bench/typing.json once 200 keys have been typed, with each
+// key's time from keydown to the end of the next frame, and bench/scroll.json likewise for 60
+// wheel steps. With bench/floor.json present, the scene's text is first moved out of the editor
+// into a bare editable element in its place: the engine's floor for the same typing, plain
+// (`{"kind": "bare"}`) or drawn by the page's own rules (`{"kind": "page"}`).
 (() => {
   const KEYS = 200;
   const o = { baseDir: 14 };
@@ -85,5 +85,26 @@
       });
     },
     true,
+  );
+
+  // Wheel steps, each from its event to the end of the next frame: with the scroll done off the
+  // main thread this is the main thread's part only, so the CPU per step is the fairer figure.
+  const WHEELS = 60;
+  const wheels = [];
+  window.addEventListener(
+    'wheel',
+    (event) => {
+      if (wheels.length >= WHEELS) return;
+      const at = event.timeStamp;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          wheels.push(performance.now() - at);
+          if (wheels.length === WHEELS) void write('scroll.json', { latencies_ms: wheels });
+        };
+        channel.port2.postMessage(0);
+      });
+    },
+    { capture: true, passive: true },
   );
 })();
