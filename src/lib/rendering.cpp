@@ -38,8 +38,11 @@ std::string lower(std::string_view s) {
 // machine is busy, typing at p95 40–500 ms. With GTK's cairo renderer beside it: ready after
 // 1.25–1.35 s on 1.6–1.8 s of CPU, 80–120 MB less PSS in all (276–303 MB idle with 1,000
 // documents), typing p95 37–51 ms, p99 44–66 ms, the best of all under load. Compositing off takes
-// seconds per key in a long scene and is never chosen. On a real GPU the defaults raster on the GPU
-// and are kept.
+// seconds per key in a long scene and is never chosen: re-measured with the damage alone
+// composited and the page drawn in runs, it held 225 MB of PSS idle with 1,000 documents against
+// 382, but typing in the 23,000-word scene took 5.0 s per key at the median (p95 8.7 s) against
+// 43 ms, the web process painting 103 ms per key. On a real GPU the defaults raster on the GPU and
+// are kept.
 Rendering choose_rendering(const GraphicsProbe& probe) {
   for (const char* name : kRenderingVariables) {
     if (auto value = probe.env(name); value && !value->empty()) return Rendering::kAsUserSet;
@@ -61,6 +64,14 @@ bool is_software_gl(std::string_view renderer) {
 // against 0.02 s with permanent scrollbars. On a GPU such frames cost next to nothing.
 bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRaster; }
 
+// GTK on cairo still loads Mesa and LLVM in the host (8 MB of their relocated pages are its own):
+// GDK opens GL with an X11 display to pick its visual, and WebKit composites only where GDK can
+// make GL. With GDK's GL turned off (GDK_DEBUG=gl-disable) WebKit falls back to drawing without
+// compositing, the mode ruled out above. Fewer llvmpipe threads (LP_NUM_THREADS=0) changed
+// nothing measurable. Malloc handing freed memory back sooner (GLIBC_TUNABLES trim_threshold
+// 256 KB, mmap_threshold 1 MB) saved 16 MB of distinct pages idle with 1,000 documents, but beside
+// it typing in the 23,000-word scene went p95 / p99 95 / 129 → 112 / 159 ms, a wheel step p50 / p95
+// 24 / 41 → 31 / 54 ms, and the later start to ready 2.43 → 2.51 s.
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
     return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};
@@ -76,6 +87,13 @@ std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering
 // takes 15 ms at the median, as in a bare editable element holding the same text (whose p95 is
 // 26 ms), and fewer llvmpipe threads, other raster threads or GTK on GL did not shorten it. Off by
 // default upstream for what it cost on real GPUs, so only here.
+//
+// Kept on: scrolled boxes scrolled off the main thread. Each (binder, page, inspector) is then a
+// layer of its own with tiles beyond what it shows, each tile a texture in llvmpipe's memory.
+// Drawn into the page's layer instead (AsyncOverflowScrolling off), idle with 1,000 documents the
+// tree held 30 MB fewer distinct pages (413 → 383 MB) and typing in the 23,000-word scene kept its
+// latency, but each frame that grows the page repaints what it shows: opening the 340-scene folder
+// kept the web process busy 2.0–2.1 s against 1.3–1.4 s, and a key cost 25 ms more CPU.
 std::vector<std::string> rendering_features(Rendering choice) {
   if (choice == Rendering::kCpuRaster) return {"UseDamagingInformationForCompositing"};
   return {};
