@@ -82,9 +82,18 @@ function cpu(pids: number[]): { liveNs: number; totalMs: number } {
 type Role = 'host' | 'web' | 'network';
 const ROLES: Record<string, Role> = { window_bench: 'host', WebKitWebProces: 'web', WebKitNetworkPr: 'network' };
 
-/** RSS and PSS in MB per role (host, web, network), summed over the processes of each. */
-function memory(pids: number[]): Record<Role, { rss: number; pss: number }> {
-  const out = { host: { rss: 0, pss: 0 }, web: { rss: 0, pss: 0 }, network: { rss: 0, pss: 0 } };
+/**
+ * RSS, PSS and private dirty memory (pages the process wrote and maps alone: heap, stacks,
+ * relocated library data) in MB per role (host, web, network), summed over the processes of each.
+ * Unlike PSS, and unlike private clean pages (library pages no other process maps just then), it
+ * does not change with what other programs on the machine run.
+ */
+function memory(pids: number[]): Record<Role, { rss: number; pss: number; own: number }> {
+  const out = {
+    host: { rss: 0, pss: 0, own: 0 },
+    web: { rss: 0, pss: 0, own: 0 },
+    network: { rss: 0, pss: 0, own: 0 },
+  };
   for (const p of pids) {
     const role = ROLES[read(`/proc/${p}/comm`).trim()];
     if (!role) continue;
@@ -92,6 +101,7 @@ function memory(pids: number[]): Record<Role, { rss: number; pss: number }> {
     const kb = (key: string) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
     out[role].rss += kb('Rss') / 1024;
     out[role].pss += kb('Pss') / 1024;
+    out[role].own += kb('Private_Dirty') / 1024;
   }
   return out;
 }
@@ -290,6 +300,12 @@ test(
         figure(
           `idle with 1,000 documents, ${role} PSS, ${renderer.name}`,
           ms(samples.map((x) => x[role].pss)),
+          null,
+          'MB',
+        );
+        figure(
+          `idle with 1,000 documents, ${role} private dirty, ${renderer.name}`,
+          ms(samples.map((x) => x[role].own)),
           null,
           'MB',
         );
