@@ -6,6 +6,8 @@
 // (LARKPAGE_BENCH_ONLY=start: start-up and memory only, no typing; `-t typing`: typing alone).
 // For finding where the time goes: LARKPAGE_BENCH_CASES (a regex over the renderers' and floors'
 // names) runs only those; LARKPAGE_BENCH_THREADS=1 prints each thread's CPU per key;
+// LARKPAGE_BENCH_TYPING_RUNS=N sets the typing runs per case; LARKPAGE_BENCH_KEYS=DIR keeps each
+// run's per-key record beside the text typed;
 // LARKPAGE_BENCH_PERF=DIR records `perf record -g` while the keys are typed; a renderer in
 // LARKPAGE_BENCH_RENDERERS may name another build's window_bench in LARKPAGE_BENCH_PROGRAM, so
 // that two builds are measured in turn in one run.
@@ -38,7 +40,7 @@ import {
 
 const RUNS = 5;
 const AFTER_READY_MS = 5000;
-const TYPING_RUNS = 3;
+const TYPING_RUNS = Number(process.env.LARKPAGE_BENCH_TYPING_RUNS || 3);
 const KEYS = 200;
 const PAGE_SCRIPT = join(import.meta.dirname, 'real-window.js');
 const TICK_MS = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
@@ -426,6 +428,11 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
         const keys = typed.latencies_ms;
         const downs = typed.keydown_ms;
         const cpu = new Map([...after].map(([k, v]) => [k, (v - (before.get(k) ?? 0)) / KEYS]));
+        if (process.env.LARKPAGE_BENCH_KEYS)
+          writeFileSync(
+            join(process.env.LARKPAGE_BENCH_KEYS, `${c.name.replace(/\W+/g, '-')}-${r}.json`),
+            JSON.stringify({ text, ...typed }),
+          );
         runs.set(c.name, [
           ...(runs.get(c.name) ?? []),
           {
