@@ -334,6 +334,43 @@ describe('formatting toolbar', () => {
     await context.close();
   });
 
+  test('typing that changes no state writes nothing to the toolbar; the states still follow each change', async () => {
+    const { page, context } = await openWriting(
+      env.browser,
+      env.host,
+      [{ id: 'd', title: 'D', html: '<p>ab</p>' }],
+      'd',
+    );
+    await page.locator('.ProseMirror p').click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    // Every write to the toolbar's elements, even of a value they already hold, is a mutation.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      new MutationObserver((records) => {
+        for (const r of records) seen.push(`${(r.target as Element).getAttribute?.('aria-label')} ${r.attributeName}`);
+      }).observe(document.querySelector('[role="toolbar"]')!, { subtree: true, attributes: true, childList: true });
+      (window as unknown as { toolbarWrites: string[] }).toolbarWrites = seen;
+    });
+    const writes = () =>
+      page.evaluate(() => (window as unknown as { toolbarWrites: string[] }).toolbarWrites.splice(0));
+    const disabled = (name: string) => page.getByRole('button', { name }).isDisabled();
+    await page.keyboard.type('cdef');
+    expect(await writes()).toEqual([]);
+    expect([await disabled('Undo'), await disabled('Redo')]).toEqual([false, true]);
+    await page.keyboard.press('ControlOrMeta+z');
+    expect(await disabled('Redo')).toBe(false);
+    await page.keyboard.type('g');
+    expect(await disabled('Redo')).toBe(true);
+    await page.keyboard.press('ControlOrMeta+b');
+    expect(await page.getByRole('button', { name: 'Bold' }).getAttribute('aria-pressed')).toBe('true');
+    writes();
+    await page.keyboard.type('hi');
+    expect(await writes()).toEqual([]);
+    expect(await page.getByRole('button', { name: 'Bold' }).getAttribute('aria-pressed')).toBe('true');
+    await context.close();
+  });
+
   test('a scene break at the end of the last paragraph leaves the caret in a new paragraph after it', async () => {
     const { page, context } = await openWriting(
       env.browser,
