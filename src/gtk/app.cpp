@@ -139,6 +139,7 @@ class Program final : public Platform {
     gtk_window_set_child(window_, GTK_WIDGET(view_));
     g_signal_connect(window_, "close-request", G_CALLBACK(&Program::on_close_request), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(&Program::on_window_destroyed), this);
+    if (keeps_frame_memory(rendering_)) keep_frame_memory(window_);
 
     const std::string uri = std::string(kPageOrigin) + "/" + options_.page;
     webkit_web_view_load_uri(view_, uri.c_str());

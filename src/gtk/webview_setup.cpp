@@ -3,6 +3,7 @@
 
 #include <epoxy/gl.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -57,7 +58,44 @@ void enable_spell_checking(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
+// NOTE: glibc gives a block above its mmap threshold a mapping of its own and trims the heap's top
+// once more than its trim threshold lies free (both start near 128 KiB), so a block the size of a
+// frame went back to the system as soon as it was freed. 32 MiB is the largest threshold glibc
+// takes; blocks above it still come and go as before.
+constexpr int kFrameMemoryBytes = 32 << 20;
+constexpr guint kFrameMemoryKeptMs = 500;
+
+struct FrameMemory {
+  guint trim = 0;
+};
+
+void frame_drawn(GdkFrameClock*, gpointer data) {
+  auto* memory = static_cast<FrameMemory*>(data);
+  if (memory->trim != 0) g_source_remove(memory->trim);
+  memory->trim = g_timeout_add_full(
+      G_PRIORITY_LOW, kFrameMemoryKeptMs,
+      [](gpointer data) {
+        static_cast<FrameMemory*>(data)->trim = 0;
+        malloc_trim(0);
+        return G_SOURCE_REMOVE;
+      },
+      memory, nullptr);
+}
+
+void watch_frames(GtkWidget* window, gpointer data) {
+  g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(frame_drawn),
+                   data);
+}
+
 }  // namespace
+
+void keep_frame_memory(GtkWindow* window) {
+  mallopt(M_MMAP_THRESHOLD, kFrameMemoryBytes);
+  mallopt(M_TRIM_THRESHOLD, kFrameMemoryBytes);
+  // One per program, alive as long as the window's frame clock can call it.
+  static FrameMemory memory;
+  g_signal_connect(window, "realize", G_CALLBACK(watch_frames), &memory);
+}
 
 Rendering choose_rendering() {
   const GraphicsProbe probe{[](const char* name) -> std::optional<std::string> {

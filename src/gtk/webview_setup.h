@@ -15,6 +15,10 @@ Rendering choose_rendering();
 // skipped.
 void apply_rendering_features(WebKitSettings* settings, Rendering choice);
 
+// While the window draws frames, keeps what each frame's drawing frees for the next one; gives it
+// back to the system once the window has drawn nothing for a while.
+void keep_frame_memory(GtkWindow* window);
+
 // Turns the spell checker on with the user's languages, English when none of them has a dictionary.
 // Loading the dictionaries takes some 30 ms, so it waits until the main loop is idle: the window
 // and the page's start do not wait on it, and words are underlined from then on.

@@ -72,6 +72,18 @@ bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRast
 // 256 KB, mmap_threshold 1 MB) saved 16 MB of distinct pages idle with 1,000 documents, but beside
 // it typing in the 23,000-word scene went p95 / p99 95 / 129 → 112 / 159 ms, a wheel step p50 / p95
 // 24 / 41 → 31 / 54 ms, and the later start to ready 2.43 → 2.51 s.
+
+// GTK's cairo renderer takes fresh blocks the size of the window for each frame (the web view's
+// picture among them) and frees them after; the C library handed them back to the system at once,
+// so each frame faulted in and zeroed them anew: two thirds of the host's 25–27 ms of CPU per key
+// in the 23,000-word scene went to the kernel, and a key arriving meanwhile waited. Kept from one
+// frame to the next: 18 ms per key, and keydown to the end of the next frame p50 / p95 / p99
+// 30 / 52 / 66 ms against 44 / 74 / 83 beside it (load 0.2–0.3 per core). The same in the web
+// processes changed nothing more. Half a second after the last frame all that is free goes back,
+// more than the C library gave back by itself: idle with 1,000 documents the host's PSS is 57 MB
+// against 70. Measured with cairo only; the other choices are left as they are.
+bool keeps_frame_memory(Rendering choice) { return choice == Rendering::kCpuRaster; }
+
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
     return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};

@@ -36,6 +36,10 @@ struct GraphicsProbe {
 // permanent ones.
 [[nodiscard]] bool overlay_scrollbars(Rendering choice);
 
+// Whether the host keeps the memory of one frame for the next while frames are being drawn,
+// rather than giving it back to the system after each.
+[[nodiscard]] bool keeps_frame_memory(Rendering choice);
+
 // The variables (name, value) that put a choice into effect, for the host and its web processes.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
     Rendering choice);
