@@ -353,16 +353,14 @@ function threadCpu(pids: number[]): Map<string, number> {
   return out;
 }
 
+/** The one scene both the typing and the scrolling runs use. */
+const longScene = () =>
+  generateProject(1, { documents: 1, folders: 1, words: 23_000, snapshotDocuments: 0, snapshotsEach: 0 });
+
 test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
   'typing into a 23,000-word scene: real key events every 60 ms, keydown to the end of the next frame',
   async () => {
-    const scene = generateProject(1, {
-      documents: 1,
-      folders: 1,
-      words: 23_000,
-      snapshotDocuments: 0,
-      snapshotsEach: 0,
-    });
+    const scene = longScene();
     const text = 'the salt road ran along the causeway to the village and back '.repeat(4).slice(0, KEYS);
     const cases = [...RENDERERS, ...FLOORS.filter((c) => ONLY.test(c.name))];
     const runs = new Map<
@@ -479,13 +477,7 @@ const WHEELS = 60;
 test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
   "scrolling a 23,000-word scene: real wheel steps every 60 ms, the tree's CPU per step",
   async () => {
-    const scene = generateProject(1, {
-      documents: 1,
-      folders: 1,
-      words: 23_000,
-      snapshotDocuments: 0,
-      snapshotsEach: 0,
-    });
+    const scene = longScene();
     const runs = new Map<string, { p50: number; p95: number; cpu: Map<string, number> }[]>();
     for (let r = 0; r < TYPING_RUNS; r++) {
       for (const c of RENDERERS) {
