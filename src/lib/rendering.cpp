@@ -64,15 +64,6 @@ bool is_software_gl(std::string_view renderer) {
 // against 0.02 s with permanent scrollbars. On a GPU such frames cost next to nothing.
 bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRaster; }
 
-// GTK on cairo still loads Mesa and LLVM in the host (8 MB of their relocated pages are its own):
-// GDK opens GL with an X11 display to pick its visual, and WebKit composites only where GDK can
-// make GL. With GDK's GL turned off (GDK_DEBUG=gl-disable) WebKit falls back to drawing without
-// compositing, the mode ruled out above. Fewer llvmpipe threads (LP_NUM_THREADS=0) changed
-// nothing measurable. Malloc handing freed memory back sooner (GLIBC_TUNABLES trim_threshold
-// 256 KB, mmap_threshold 1 MB) saved 16 MB of distinct pages idle with 1,000 documents, but beside
-// it typing in the 23,000-word scene went p95 / p99 95 / 129 → 112 / 159 ms, a wheel step p50 / p95
-// 24 / 41 → 31 / 54 ms, and the later start to ready 2.43 → 2.51 s.
-
 // GTK's cairo renderer takes fresh blocks the size of the window for each frame (the web view's
 // picture among them) and frees them after; the C library handed them back to the system at once,
 // so each frame faulted in and zeroed them anew: two thirds of the host's 25–27 ms of CPU per key
@@ -81,9 +72,18 @@ bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRast
 // 30 / 52 / 66 ms against 44 / 74 / 83 beside it (load 0.2–0.3 per core). The same in the web
 // processes changed nothing more. Half a second after the last frame all that is free goes back,
 // more than the C library gave back by itself: idle with 1,000 documents the host's PSS is 57 MB
-// against 70. Measured with cairo only; the other choices are left as they are.
+// against 70. The other way round, memory handed back sooner in every process (GLIBC_TUNABLES
+// trim_threshold 256 KB, mmap_threshold 1 MB) saved 16 MB of distinct pages idle with 1,000
+// documents, but typing went p95 / p99 95 / 129 → 112 / 159 ms, a wheel step p50 / p95 24 / 41 →
+// 31 / 54 ms and the later start to ready 2.43 → 2.51 s. Measured with cairo only; the other
+// choices are left as they are.
 bool keeps_frame_memory(Rendering choice) { return choice == Rendering::kCpuRaster; }
 
+// GTK on cairo still loads Mesa and LLVM in the host (8 MB of their relocated pages are its own):
+// GDK opens GL with an X11 display to pick its visual, and WebKit composites only where GDK can
+// make GL. With GDK's GL turned off (GDK_DEBUG=gl-disable) WebKit falls back to drawing without
+// compositing, the mode ruled out above. Fewer llvmpipe threads (LP_NUM_THREADS=0) changed
+// nothing measurable.
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
     return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};
