@@ -63,28 +63,38 @@ void enable_spell_checking(WebKitWebContext* context) {
 // frame went back to the system as soon as it was freed. 32 MiB is the largest threshold glibc
 // takes; blocks above it still come and go as before.
 constexpr int kFrameMemoryBytes = 32 << 20;
-constexpr guint kFrameMemoryKeptMs = 500;
+constexpr gint64 kFrameMemoryKeptUs = 500'000;
 
-struct FrameMemory {
-  guint trim = 0;
-};
-
-void frame_drawn(GdkFrameClock*, gpointer data) {
-  auto* memory = static_cast<FrameMemory*>(data);
-  if (memory->trim != 0) g_source_remove(memory->trim);
-  memory->trim = g_timeout_add_full(
-      G_PRIORITY_LOW, kFrameMemoryKeptMs,
-      [](gpointer data) {
-        static_cast<FrameMemory*>(data)->trim = 0;
-        malloc_trim(0);
-        return G_SOURCE_REMOVE;
-      },
-      memory, nullptr);
+// One source for the program's life, re-armed by each frame (no source made and dropped per frame):
+// it runs once its ready time has passed, then waits for the next frame to arm it again.
+GSource* trim_when_idle() {
+  static GSourceFuncs funcs = {nullptr,
+                               nullptr,
+                               [](GSource* source, GSourceFunc, gpointer) -> gboolean {
+                                 g_source_set_ready_time(source, -1);
+                                 malloc_trim(0);
+                                 return G_SOURCE_CONTINUE;
+                               },
+                               nullptr,
+                               nullptr,
+                               nullptr};
+  static GSource* const source = [] {
+    GSource* s = g_source_new(&funcs, sizeof(GSource));
+    g_source_set_priority(s, G_PRIORITY_LOW);
+    g_source_attach(s, nullptr);
+    return s;
+  }();
+  return source;
 }
 
-void watch_frames(GtkWidget* window, gpointer data) {
+void frame_drawn(GdkFrameClock*, gpointer source) {
+  g_source_set_ready_time(static_cast<GSource*>(source),
+                          g_get_monotonic_time() + kFrameMemoryKeptUs);
+}
+
+void watch_frames(GtkWidget* window, gpointer source) {
   g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(frame_drawn),
-                   data);
+                   source);
 }
 
 }  // namespace
@@ -92,9 +102,7 @@ void watch_frames(GtkWidget* window, gpointer data) {
 void keep_frame_memory(GtkWindow* window) {
   mallopt(M_MMAP_THRESHOLD, kFrameMemoryBytes);
   mallopt(M_TRIM_THRESHOLD, kFrameMemoryBytes);
-  // One per program, alive as long as the window's frame clock can call it.
-  static FrameMemory memory;
-  g_signal_connect(window, "realize", G_CALLBACK(watch_frames), &memory);
+  g_signal_connect(window, "realize", G_CALLBACK(watch_frames), trim_when_idle());
 }
 
 Rendering choose_rendering() {
