@@ -54,7 +54,16 @@
   };
   document.addEventListener('DOMContentLoaded', look);
 
-  // The end of a frame: the task that runs after the frame's animation callbacks and its paint.
+  // The end of the next frame: the task that runs after its animation callbacks and its paint.
+  // `started` runs in the frame's animation callbacks, `ended` after the frame.
+  const nextFrame = (started, ended) =>
+    requestAnimationFrame(() => {
+      started();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = ended;
+      channel.port2.postMessage(0);
+    });
+
   const latencies = [];
   const downs = [];
   // Where each key's time goes: to its keydown listener (delivery), to the frame's animation
@@ -68,10 +77,9 @@
       const down = event.timeStamp;
       downs.push(down);
       delivered.push(performance.now() - down);
-      requestAnimationFrame(() => {
-        framed.push(performance.now() - down);
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => {
+      nextFrame(
+        () => framed.push(performance.now() - down),
+        () => {
           latencies.push(performance.now() - down);
           if (latencies.length === KEYS)
             void write('typing.json', {
@@ -80,9 +88,8 @@
               delivered_ms: delivered,
               frame_start_ms: framed,
             });
-        };
-        channel.port2.postMessage(0);
-      });
+        },
+      );
     },
     true,
   );
@@ -96,14 +103,13 @@
     (event) => {
       if (wheels.length >= WHEELS) return;
       const at = event.timeStamp;
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => {
+      nextFrame(
+        () => {},
+        () => {
           wheels.push(performance.now() - at);
           if (wheels.length === WHEELS) void write('scroll.json', { latencies_ms: wheels });
-        };
-        channel.port2.postMessage(0);
-      });
+        },
+      );
     },
     { capture: true, passive: true },
   );
