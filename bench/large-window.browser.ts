@@ -29,6 +29,8 @@ import {
   tree,
   useDisplay,
   xdotool,
+  eventTimes,
+  type PageEvents,
   type Run,
 } from './real-program';
 
@@ -126,19 +128,14 @@ async function typeInto(run: Run, sections: number): Promise<Typed> {
   // xdotool spreads its delay over each key's press and release: 120 gives a keydown every 60 ms.
   const text = 'the salt road ran along the causeway to the village and back '.repeat(4).slice(0, KEYS);
   xdotool(run, 'type', '--delay', '120', text);
-  const keys = await result<{ latencies_ms: number[]; keydown_ms: number[]; frame_start_ms: number[] }>(
-    run,
-    'typing.json',
-    30_000,
-  );
-  const downs = keys.keydown_ms;
+  const keys = await eventTimes(run, 'keys', await result<PageEvents>(run, 'typing.json', 30_000));
   return {
-    p50: percentile(keys.latencies_ms, 50),
-    p95: percentile(keys.latencies_ms, 95),
-    p99: percentile(keys.latencies_ms, 99),
-    max: Math.max(...keys.latencies_ms),
-    start95: percentile(keys.frame_start_ms, 95),
-    interval: median(downs.slice(1).map((d, i) => d - downs[i])),
+    p50: percentile(keys.latencies, 50),
+    p95: percentile(keys.latencies, 95),
+    p99: percentile(keys.latencies, 99),
+    max: Math.max(...keys.latencies),
+    start95: percentile(keys.framed, 95),
+    interval: median(keys.at.slice(1).map((d, i) => d - keys.at[i])),
   };
 }
 

@@ -151,26 +151,9 @@
         }, 50),
       { once: true, capture: true },
     );
-    const latencies = [];
-    const downs = [];
-    const frames = [];
     window.addEventListener(
       'keydown',
-      (event) => {
-        if (latencies.length >= KEYS) return;
-        const down = event.timeStamp;
-        downs.push(down);
-        requestAnimationFrame(() => {
-          frames.push(performance.now() - down);
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => {
-            latencies.push(performance.now() - down);
-            if (latencies.length === KEYS)
-              void write('typing.json', { latencies_ms: latencies, keydown_ms: downs, frame_start_ms: frames });
-          };
-          channel.port2.postMessage(0);
-        });
-      },
+      recordEvents(KEYS, (keys) => void write('typing.json', keys)),
       true,
     );
   }

@@ -2,7 +2,7 @@
 // tree read from /proc, and starting and closing `window_bench` with a page script.
 import { afterAll, beforeAll } from 'vitest';
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { build } from '../tests/e2e/harness';
 
@@ -129,6 +129,8 @@ export interface Run {
   home: string;
   env: NodeJS.ProcessEnv;
   startEpoch: number;
+  /** Each key press and wheel step the window has had, as wall-clock ms from the X server's time stamp. */
+  pressed: { keys: number[]; wheel: number[] };
 }
 
 /**
@@ -138,17 +140,27 @@ export interface Run {
  */
 export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageScript: string): Promise<Run> {
   const program = env.LARKPAGE_BENCH_PROGRAM || join(build, 'cmake', 'window_bench');
-  const child = spawn('dbus-run-session', ['--', program, pageScript], {
+  // Every page script times its events with bench/page-events.js.
+  const script = join(home, 'page-script.js');
+  writeFileSync(script, read(join(import.meta.dirname, 'page-events.js')) + read(pageScript));
+  const child = spawn('dbus-run-session', ['--', program, script], {
     env,
     detached: true,
     stdio: ['ignore', 'pipe', 'ignore'],
   });
+  const pressed = { keys: [] as number[], wheel: [] as number[] };
   const startEpoch = await new Promise<number>((resolve, reject) => {
     let text = '';
     child.stdout!.on('data', (chunk) => {
       text += chunk;
-      const m = /process_start_epoch_ms (\d+(\.\d+)?)/.exec(text);
-      if (m) resolve(Number(m[1]));
+      const lines = text.split('\n');
+      text = lines.pop()!;
+      for (const line of lines) {
+        const [key, value] = line.split(' ');
+        if (key === 'process_start_epoch_ms') resolve(Number(value));
+        else if (key === 'keydown_epoch_ms') pressed.keys.push(Number(value));
+        else if (key === 'wheel_epoch_ms') pressed.wheel.push(Number(value));
+      }
     });
     child.once('exit', () => reject(new Error('the program ended at start')));
   });
@@ -158,7 +170,7 @@ export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageSc
     if (!host) await sleep(10);
   }
   if (!host) throw new Error('no window_bench process');
-  return { host, child, home, env, startEpoch };
+  return { host, child, home, env, startEpoch, pressed };
 }
 
 export function xdotool(run: Run, ...args: string[]): string {
@@ -178,4 +190,43 @@ export async function closeProgram(run: Run, ms: number): Promise<void> {
   if ((await Promise.race([exited, timeout])) === 'late') process.kill(-run.child.pid!, 'SIGKILL');
   // The web processes end a moment after the host.
   for (let i = 0; i < 50 && tree(run.child.pid!).length > 1; i++) await sleep(100);
+}
+
+/** What bench/page-events.js wrote for a page's events. */
+export interface PageEvents {
+  stamp_epoch_ms: number[];
+  listener_epoch_ms: number[];
+  handled_epoch_ms: number[];
+  frame_start_epoch_ms: number[];
+  frame_end_epoch_ms: number[];
+}
+
+/**
+ * Per event, ms from its time as the X server stamped it (printed by window_bench) to its
+ * listener, to the end of its handlers, to its frame's start and to the end of that frame. The
+ * page's events are the presses from some point on: found where the page's own stamps, off by as
+ * much as 20 ms but by the same amount throughout, keep the presses' spacing.
+ */
+export async function eventTimes(run: Run, kind: 'keys' | 'wheel', page: PageEvents) {
+  const pressed = run.pressed[kind];
+  const count = page.stamp_epoch_ms.length;
+  // The page may have written its record before the host's lines were read.
+  for (let waited = 0; pressed.length < count && waited < 5000; waited += 20) await sleep(20);
+  const offsets = (from: number) => page.stamp_epoch_ms.map((stamp, i) => stamp - pressed[from + i]);
+  let first = 0;
+  for (; first + count <= pressed.length; first++) {
+    const o = offsets(first);
+    if (Math.max(...o) - Math.min(...o) <= 2) break;
+  }
+  if (first + count > pressed.length)
+    throw new Error(`the page's ${count} ${kind} match none of the ${pressed.length} window_bench printed`);
+  const at = pressed.slice(first, first + count);
+  const since = (times: number[]) => times.map((t, i) => t - at[i]);
+  return {
+    at,
+    latencies: since(page.frame_end_epoch_ms),
+    delivered: since(page.listener_epoch_ms),
+    handled: since(page.handled_epoch_ms),
+    framed: since(page.frame_start_epoch_ms),
+  };
 }

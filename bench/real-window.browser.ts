@@ -35,6 +35,8 @@ import {
   tree,
   useDisplay,
   xdotool,
+  eventTimes,
+  type PageEvents,
   type Run,
 } from './real-program';
 
@@ -372,6 +374,7 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
         max: number;
         interval: number;
         delivered: number;
+        handled: number;
         framed: number;
         cpu: Map<string, number>;
       }[]
@@ -419,17 +422,14 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
         }
         await closeProgram(run, 10_000);
         if (!existsSync(file)) throw new Error(`typing: the page saw fewer than ${KEYS} keys`);
-        const typed = JSON.parse(read(file)) as Record<
-          'latencies_ms' | 'keydown_ms' | 'delivered_ms' | 'frame_start_ms',
-          number[]
-        >;
-        const keys = typed.latencies_ms;
-        const downs = typed.keydown_ms;
+        const page = JSON.parse(read(file)) as PageEvents;
+        const typed = await eventTimes(run, 'keys', page);
+        const keys = typed.latencies;
         const cpu = new Map([...after].map(([k, v]) => [k, (v - (before.get(k) ?? 0)) / KEYS]));
         if (process.env.LARKPAGE_BENCH_KEYS)
           writeFileSync(
             join(process.env.LARKPAGE_BENCH_KEYS, `${c.name.replace(/\W+/g, '-')}-${r}.json`),
-            JSON.stringify({ text, ...typed }),
+            JSON.stringify({ text, ...page, ...typed }),
           );
         runs.set(c.name, [
           ...(runs.get(c.name) ?? []),
@@ -438,9 +438,10 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
             p95: percentile(keys, 95),
             p99: percentile(keys, 99),
             max: Math.max(...keys),
-            interval: median(downs.slice(1).map((d, i) => d - downs[i])),
-            delivered: percentile(typed.delivered_ms, 50),
-            framed: percentile(typed.frame_start_ms, 50),
+            interval: median(typed.at.slice(1).map((d, i) => d - typed.at[i])),
+            delivered: percentile(typed.delivered, 50),
+            handled: percentile(typed.handled, 50),
+            framed: percentile(typed.framed, 50),
             cpu,
           },
         ]);
@@ -457,6 +458,7 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
       figure(`${label}, max, ${name}`, ms(m.map((x) => x.max)), null);
       figure(`${label}, keydown interval, ${name}`, ms(m.map((x) => x.interval)), null);
       figure(`${label}, keydown to its listener, p50, ${name}`, ms(m.map((x) => x.delivered)), null);
+      figure(`${label}, keydown to the end of its handlers, p50, ${name}`, ms(m.map((x) => x.handled)), null);
       figure(`${label}, keydown to the frame's start, p50, ${name}`, ms(m.map((x) => x.framed)), null);
       for (const role of ['host', 'web', 'network', 'helpers'])
         figure(`${label}, CPU per key, ${role}, ${name}`, ms(m.map((x) => x.cpu.get(role) ?? 0)), null);
@@ -500,7 +502,7 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
         const after = threadCpu(pids);
         await closeProgram(run, 10_000);
         if (!existsSync(file)) throw new Error(`scrolling: the page saw fewer than ${WHEELS} wheel steps`);
-        const steps = (JSON.parse(read(file)) as { latencies_ms: number[] }).latencies_ms;
+        const steps = (await eventTimes(run, 'wheel', JSON.parse(read(file)) as PageEvents)).latencies;
         const cpu = new Map([...after].map(([k, v]) => [k, (v - (before.get(k) ?? 0)) / WHEELS]));
         runs.set(c.name, [
           ...(runs.get(c.name) ?? []),

@@ -1,12 +1,13 @@
 // Placed in the real program's page by window_bench for bench/real-window.browser.ts. Writes to
 // the application-data folder: bench/start.json once the main screen's first frame has ended
-// (the page's marks as wall-clock ms), bench/typing.json once 200 keys have been typed, with each
-// key's time from keydown to the end of the next frame, and bench/scroll.json likewise for 60
-// wheel steps. With bench/floor.json present, the scene's text is first moved out of the editor
+// (the page's marks as wall-clock ms), bench/typing.json once 200 keys have been typed, with the
+// times of each key's frame (bench/page-events.js), and bench/scroll.json likewise for 60 wheel
+// steps. With bench/floor.json present, the scene's text is first moved out of the editor
 // into a bare editable element in its place: the engine's floor for the same typing, plain
 // (`{"kind": "bare"}`) or drawn by the page's own rules (`{"kind": "page"}`).
 (() => {
   const KEYS = 200;
+  const WHEELS = 60;
   const o = { baseDir: 14 };
   const write = async (name, value) => {
     await window.__larkpage.invoke('plugin:fs|mkdir', { path: 'bench', options: { ...o, recursive: true } });
@@ -54,63 +55,19 @@
   };
   document.addEventListener('DOMContentLoaded', look);
 
-  // The end of the next frame: the task that runs after its animation callbacks and its paint.
-  // `started` runs in the frame's animation callbacks, `ended` after the frame.
-  const nextFrame = (started, ended) =>
-    requestAnimationFrame(() => {
-      started();
-      const channel = new MessageChannel();
-      channel.port1.onmessage = ended;
-      channel.port2.postMessage(0);
-    });
-
-  const latencies = [];
-  const downs = [];
-  // Where each key's time goes: to its keydown listener (delivery), to the frame's animation
-  // callbacks (the wait for a frame), and the rest (the frame's own work).
-  const delivered = [];
-  const framed = [];
   window.addEventListener(
     'keydown',
-    (event) => {
-      if (latencies.length >= KEYS) return;
-      const down = event.timeStamp;
-      downs.push(down);
-      delivered.push(performance.now() - down);
-      nextFrame(
-        () => framed.push(performance.now() - down),
-        () => {
-          latencies.push(performance.now() - down);
-          if (latencies.length === KEYS)
-            void write('typing.json', {
-              latencies_ms: latencies,
-              keydown_ms: downs,
-              delivered_ms: delivered,
-              frame_start_ms: framed,
-            });
-        },
-      );
-    },
+    recordEvents(KEYS, (keys) => void write('typing.json', keys)),
     true,
   );
-
-  // Wheel steps, each from its event to the end of the next frame: with the scroll done off the
-  // main thread this is the main thread's part only, so the CPU per step is the fairer figure.
-  const WHEELS = 60;
-  const wheels = [];
+  // Wheel steps likewise: with the scroll done off the main thread this is the main thread's part
+  // only, so the CPU per step is the fairer figure.
   window.addEventListener(
     'wheel',
-    (event) => {
-      if (wheels.length >= WHEELS) return;
-      const at = event.timeStamp;
-      nextFrame(
-        () => {},
-        () => {
-          wheels.push(performance.now() - at);
-          if (wheels.length === WHEELS) void write('scroll.json', { latencies_ms: wheels });
-        },
-      );
+    recordEvents(WHEELS, (steps) => void write('scroll.json', steps)),
+    {
+      capture: true,
+      passive: true,
     },
-    { capture: true, passive: true },
   );
 })();
