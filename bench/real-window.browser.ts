@@ -10,7 +10,8 @@
 // run's per-key record beside the text typed;
 // LARKPAGE_BENCH_PERF=DIR records `perf record -g` while the keys are typed; a renderer in
 // LARKPAGE_BENCH_RENDERERS may name another build's window_bench in LARKPAGE_BENCH_PROGRAM, so
-// that two builds are measured in turn in one run.
+// that two builds are measured in turn in one run (typing and scrolling need one that prints its
+// key presses and wheel steps: build it from this bench's window_bench.cpp).
 //
 // Ready is the CPU-quiet rule: the main screen has drawn its first frame and the whole tree then
 // uses less than 10 ms of CPU in the next second.
