@@ -83,7 +83,10 @@ bool keeps_frame_memory(Rendering choice) { return choice == Rendering::kCpuRast
 // GDK opens GL with an X11 display to pick its visual, and WebKit composites only where GDK can
 // make GL. With GDK's GL turned off (GDK_DEBUG=gl-disable) WebKit falls back to drawing without
 // compositing, the mode ruled out above. Fewer llvmpipe threads (LP_NUM_THREADS=0) changed
-// nothing measurable.
+// nothing measurable. On a home's first start llvmpipe spends about 0.75 s of CPU compiling the
+// compositor's shaders; with its JIT unoptimised (GALLIVM_PERF=nopt) the first start took 2.58 s
+// of CPU to ready against 2.89, but every frame ran slower: typing in the 23,000-word scene p50 /
+// p95 28 / 55 ms against 21 / 41, a wheel step 28 / 67 against 22 / 53 (load 0.15–0.3 per core).
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
     return {{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}};
