@@ -21,7 +21,10 @@ void keep_frame_memory(GtkWindow* window);
 
 // Turns the spell checker on with the user's languages, English when none of them has a dictionary.
 // Loading the dictionaries takes some 30 ms, so it waits until the main loop is idle: the window
-// and the page's start do not wait on it, and words are underlined from then on.
+// and the page's start do not wait on it, and words are underlined from then on. It costs each key
+// time, not CPU: typing in the 23,000-word scene, keydown to its handlers' end took 32 ms at the
+// median against 23 with it off (on llvmpipe, 4 runs each in turn), the page waiting on this
+// process; WebKit's AsynchronousSpellChecking feature changed nothing (p50 / p95 29 / 54 both).
 void enable_spell_checking_when_idle(WebKitWebContext* context);
 
 }  // namespace larkpage::gtk
