@@ -107,3 +107,19 @@ test('every rule swaps in when loaded and covers exactly the range its package g
     expect(rule.range, faceName(rule)).toBe(range);
   }
 });
+
+test('the page preloads WOFF2 files of declared faces only, each with the attributes that let its rule reuse it', () => {
+  const html = readFileSync(resolve(here, '../index.html'), 'utf8');
+  const preloads = [...html.matchAll(/<link\s([^>]*)>/g)]
+    .map(([, attrs]) => attrs)
+    .filter((a) => /rel="preload"/.test(a));
+  expect(preloads.length).toBeGreaterThan(0);
+  const declared = new Set(rules.flatMap((r) => r.sources.map((s) => s.url)));
+  for (const attrs of preloads) {
+    const href = /href="\.\.\/node_modules\/([^"]+)"/.exec(attrs)?.[1] ?? attrs;
+    expect(declared.has(href), href).toBe(true);
+    expect(href.endsWith('.woff2'), href).toBe(true);
+    // A font request is anonymous CORS: a preload without crossorigin is fetched again by the rule.
+    for (const attr of [/\bas="font"/, /\btype="font\/woff2"/, /\bcrossorigin\b/]) expect(attrs, href).toMatch(attr);
+  }
+});
