@@ -1,6 +1,8 @@
 /** Tiny builders of stored-model documents, so that fixtures read like `doc(p("foo"), hr())`. */
 import type { Mark, Node as PMNode } from '@tiptap/pm/model';
-import { storedSchema as schema } from './schema';
+import { storedSchema } from './schema';
+
+const schema = storedSchema();
 
 /** Inline content given to a builder: plain text, built inline nodes, or lists of either. */
 export type InlineArg = string | PMNode | readonly InlineArg[];

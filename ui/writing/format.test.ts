@@ -110,8 +110,8 @@ describe('serialising the model', () => {
 
   test('marks nest by our rank even when a schema ranks them the other way round', () => {
     const marks: Record<string, MarkSpec> = {};
-    for (const name of ['underline', 'strike', 'italic', 'bold']) marks[name] = storedSchema.spec.marks.get(name)!;
-    const reversed = new Schema({ nodes: storedSchema.spec.nodes, marks });
+    for (const name of ['underline', 'strike', 'italic', 'bold']) marks[name] = storedSchema().spec.marks.get(name)!;
+    const reversed = new Schema({ nodes: storedSchema().spec.nodes, marks });
     const read = parseStoredHtml('<p><b><i><s><u>x</u></s></i>y</b></p>', reversed);
     expect(serializeDoc(read)).toBe('<p><strong><em><s><u>x</u></s></em>y</strong></p>');
   });
@@ -160,7 +160,7 @@ describe('the schema', () => {
     const withBehaviours = getSchema(
       writingExtensions({ undoRedo: {}, dropcursor: {}, gapcursor: true, listKeymap: {}, trailingNode: {} }),
     );
-    for (const schema of [storedSchema, withBehaviours]) {
+    for (const schema of [storedSchema(), withBehaviours]) {
       expect(Object.keys(schema.nodes).sort()).toEqual([
         'blockquote',
         'bulletList',

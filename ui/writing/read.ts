@@ -47,7 +47,7 @@ interface Context {
 type Work = { node: Node; context: Context } | { exit: () => void };
 
 /** Reads a stored (or pasted) HTML string into a document of the given schema; never throws on any string. */
-export function parseStoredHtml(html: string, schema: Schema = storedSchema): PMNode {
+export function parseStoredHtml(html: string, schema: Schema = storedSchema()): PMNode {
   const parsed = new DOMParser().parseFromString('<!DOCTYPE html><body>' + html, 'text/html');
   const root = parsed.body ?? parsed.documentElement;
   return new Reader(schema).read(root);

@@ -3,8 +3,10 @@ import { describe, expect, test } from 'vitest';
 import { EditorState } from '@tiptap/pm/state';
 import { doc, p } from '../builders';
 import { serializeDoc, serializeFragment } from '../serialise';
-import { storedSchema as schema } from '../schema';
+import { storedSchema } from '../schema';
 import { convertEmphasis, sliceFromText, untab } from './paste';
+
+const schema = storedSchema();
 
 describe('plain text paste', () => {
   test('each line becomes a paragraph carrying the given styles; runs of line breaks count once', () => {
