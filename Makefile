@@ -12,7 +12,7 @@ JOBS    ?= $(shell nproc)
 RUN_PACKAGES := hunspell-en-us
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libwebkitgtk-6.0-dev libgtk-4-dev libepoxy-dev \
   libglib2.0-dev-bin libbrotli-dev nlohmann-json3-dev libcpp-httplib-dev googletest libgtest-dev \
-  libx11-dev $(RUN_PACKAGES)
+  libx11-dev libcairo2-dev $(RUN_PACKAGES)
 TEST_PACKAGES := chromium xvfb xauth xdotool x11-utils imagemagick dbus clang-format clang \
   libclang-rt-14-dev
 

@@ -15,8 +15,9 @@ Rendering choose_rendering();
 // skipped.
 void apply_rendering_features(WebKitSettings* settings, Rendering choice);
 
-// While the window draws frames, keeps what each frame's drawing frees for the next one; gives it
-// back to the system once the window has drawn nothing for a while.
+// While the window draws frames, keeps what each frame's drawing frees for the next one (memory
+// and the X server's shared memory); gives the memory back once the window has drawn nothing for
+// a while.
 void keep_frame_memory(GtkWindow* window);
 
 // Turns the spell checker on with the user's languages, English when none of them has a dictionary.
