@@ -5,9 +5,16 @@
 //
 // Run alone: LARKPAGE_BUILD=$PWD/build npx vitest run --config bench/vitest.config.ts bench/large-window.browser.ts
 // (add -t '340 scenes' for the folder and its typing only).
+// For the folder: LARKPAGE_BENCH_RUNS=N sets its runs; LARKPAGE_BENCH_ONLY=busy leaves out the
+// typing; LARKPAGE_BENCH_RENDERERS='{"name": {"VAR": "value"}}' adds cases measured in turn with
+// the chosen one in each run (a case may name another build's window_bench in
+// LARKPAGE_BENCH_PROGRAM, for an A/B of two builds); LARKPAGE_BENCH_PERF=DIR records
+// `perf record -g` on the web process from the click to the end of its busy period;
+// LARKPAGE_BENCH_FRAMES=1 prints each frame's start in the 3 s after the click.
 //
 // The busy period ends where the web process then uses less than 10 ms of CPU in a second.
 import { test } from 'vitest';
+import { spawn } from 'node:child_process';
 import { cpSync, lstatSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
@@ -34,7 +41,13 @@ import {
   type Run,
 } from './real-program';
 
-const RUNS = 3;
+const RUNS = Number(process.env.LARKPAGE_BENCH_RUNS || 3);
+const TYPING = process.env.LARKPAGE_BENCH_ONLY !== 'busy';
+/** The folder's cases, each started in turn in every run: the chosen renderer and any given. */
+const CASES: [string, Record<string, string>][] = [
+  ['', {}],
+  ...Object.entries(JSON.parse(process.env.LARKPAGE_BENCH_RENDERERS ?? '{}') as Record<string, Record<string, string>>),
+];
 const KEYS = 200;
 const PARAGRAPH_RUNS = 1;
 const PAGE_SCRIPT = join(import.meta.dirname, 'large-window.js');
@@ -52,12 +65,12 @@ function cpuNs(pids: number[], webOnly: boolean): number {
 const loads: number[] = [];
 const bench = (home: string, name: string) => join(home, APP, 'bench', name);
 
-async function launch(home: string, job: object): Promise<Run> {
+async function launch(home: string, job: object, env: Record<string, string> = {}): Promise<Run> {
   loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
   rmSync(join(home, APP, 'bench'), { recursive: true, force: true });
   mkdirSync(join(home, APP, 'bench'), { recursive: true });
   writeFileSync(bench(home, 'job.json'), JSON.stringify(job));
-  return launchProgram(home, programEnv(home), PAGE_SCRIPT);
+  return launchProgram(home, programEnv(home, env), PAGE_SCRIPT);
 }
 
 /** Waits for a JSON file the page writes; a page that failed says so in it. */
@@ -85,8 +98,8 @@ async function quietFrom(run: Run, webOnly: boolean, ms = 180_000): Promise<numb
 }
 
 /** Starts the program on its home with the job, to the main screen and then quiet. */
-async function started(home: string, job: object) {
-  const run = await launch(home, job);
+async function started(home: string, job: object, env: Record<string, string> = {}) {
+  const run = await launch(home, job, env);
   const start = await result<{ main_screen_epoch_ms: number; ready_epoch_ms: number; title: string }>(
     run,
     'start.json',
@@ -96,11 +109,24 @@ async function started(home: string, job: object) {
 }
 
 /** Hands the page its go, and gives the job's result with the end of the web process's busy period. */
-async function job<T extends { click_epoch_ms: number }>(run: Run): Promise<T & { busy_end_epoch_ms: number }> {
+async function job<T extends { click_epoch_ms: number }>(
+  run: Run,
+  perfFile?: string,
+): Promise<T & { busy_end_epoch_ms: number }> {
+  const web = tree(run.host).filter((p) => read(`/proc/${p}/comm`).trim() === 'WebKitWebProces');
+  const perf = perfFile
+    ? spawn('perf', ['record', '-g', '-o', perfFile, '-p', web.join(',')], { stdio: 'ignore' })
+    : null;
+  if (perf) await sleep(300);
   writeFileSync(bench(run.home, 'go'), '');
   const busyEnd = quietFrom(run, true);
   const value = await result<T>(run, 'result.json');
-  return { ...value, busy_end_epoch_ms: await busyEnd };
+  const end = await busyEnd;
+  if (perf) {
+    perf.kill('SIGINT');
+    await new Promise((r) => perf.once('exit', r));
+  }
+  return { ...value, busy_end_epoch_ms: end };
 }
 
 /** Hands the page its go and gives the job's result, without waiting for the web process to settle. */
@@ -171,33 +197,51 @@ test(
   async () => {
     const { project, title } = oneFolder(5, 340, 101_000);
     const warmed = await homeWith(project);
-    const shown: number[] = [];
-    const busy: number[] = [];
-    const typed: Typed[] = [];
+    const perfDir = process.env.LARKPAGE_BENCH_PERF;
+    const of = CASES.map(() => ({ shown: [] as number[], busy: [] as number[], typed: [] as Typed[] }));
+    const bareBusy: number[] = [];
     const bare: Typed[] = [];
     for (let r = 0; r < RUNS; r++) {
       const home = copyHome(warmed);
-      const { run } = await started(home, { kind: 'folder', folder: title, aim: true });
-      const opened = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(run);
-      shown.push(opened.first_screen_epoch_ms - opened.click_epoch_ms);
-      busy.push(opened.busy_end_epoch_ms - opened.click_epoch_ms);
-      typed.push(await typeInto(run, 340));
-      await closeProgram(run, 20_000);
+      for (const [c, [name, env]] of CASES.entries()) {
+        // Each case opens the folder from the same state: the copy made before the first.
+        const caseHome = c === 0 ? home : copyHome(warmed);
+        const trace = !!process.env.LARKPAGE_BENCH_FRAMES;
+        const { run } = await started(caseHome, { kind: 'folder', folder: title, aim: TYPING, trace }, env);
+        const perfFile = perfDir && join(perfDir, `340-${name.replace(/\W+/g, '-') || 'chosen'}-${r}.data`);
+        const opened = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(run, perfFile);
+        of[c].shown.push(opened.first_screen_epoch_ms - opened.click_epoch_ms);
+        of[c].busy.push(opened.busy_end_epoch_ms - opened.click_epoch_ms);
+        if (trace) console.log(`frames ${name || 'chosen'} ${r}: ${JSON.stringify(await result(run, 'frames.json'))}`);
+        if (TYPING) of[c].typed.push(await typeInto(run, 340));
+        await closeProgram(run, 20_000);
+        if (c > 0) removeHome(caseHome);
+      }
       // The engine's floor beside it: as many words in 340 bare editable sections.
-      const floor = await started(home, { kind: 'bare', sections: 340, aim: true });
-      // Only its typing is measured here.
-      await go(floor.run);
-      bare.push(await typeInto(floor.run, 340));
+      const floor = await started(home, { kind: 'bare', sections: 340, aim: TYPING });
+      const laid = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(floor.run);
+      bareBusy.push(laid.busy_end_epoch_ms - laid.click_epoch_ms);
+      if (TYPING) bare.push(await typeInto(floor.run, 340));
       await closeProgram(floor.run, 20_000);
       removeHome(home);
     }
-    const label = `340 scenes (median of ${RUNS})`;
-    figure(`${label}: click to first screen`, median(shown), 400);
-    figure(`${label}: click to the end of the busy period`, median(busy), 1000);
+    for (const [c, [name]] of CASES.entries()) {
+      const label = `340 scenes${name ? `, ${name}` : ''} (median of ${RUNS})`;
+      figure(`${label}: click to first screen`, median(of[c].shown), 400);
+      figure(`${label}: click to the end of the busy period`, median(of[c].busy), 1000);
+    }
+    figure(
+      `floor: 340 bare editable sections (median of ${RUNS}): to the end of the busy period`,
+      median(bareBusy),
+      null,
+    );
+    if (!TYPING) return;
     for (const [name, m, budgeted] of [
-      ['typing in the middle of 340 scenes', typed, true],
-      ['floor: typing in the middle of 340 bare editable sections', bare, false],
-    ] as const) {
+      ...CASES.map(
+        ([name], c) => [`typing in the middle of 340 scenes${name ? `, ${name}` : ''}`, of[c].typed, c === 0] as const,
+      ),
+      ['floor: typing in the middle of 340 bare editable sections', bare, false] as const,
+    ]) {
       const keys = `${name} (${KEYS} keys, median of ${RUNS})`;
       figure(`${keys}, p50`, median(m.map((x) => x.p50)), null);
       figure(`${keys}, p95`, median(m.map((x) => x.p95)), budgeted ? 16 : null);

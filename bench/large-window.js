@@ -36,9 +36,10 @@
 
   const jobs = {
     /** The Write view of a folder: its row clicked to the first frame with its sections. */
-    async folder({ folder }) {
+    async folder({ folder, trace }) {
       const line = (await until(() => row(folder))).querySelector('.line');
       const click = now();
+      if (trace) traceFrames(click);
       line.click();
       await until(() => document.querySelector('[data-section]'));
       await frameEnd();
@@ -128,6 +129,23 @@
       return { click_epoch_ms: t, read_epoch_ms: read, written_epoch_ms: written, moved_epoch_ms: now() };
     },
   };
+
+  // Each frame's start for 3 s from the click, with the sections and editors on the page then:
+  // where the busy period goes, frame by frame (the frames it asks for keep the page busier).
+  function traceFrames(click) {
+    const frames = [];
+    const tick = () => {
+      const at = now() - click;
+      frames.push([
+        Math.round(at),
+        document.querySelectorAll('[data-section]').length,
+        document.querySelectorAll('.ProseMirror').length,
+      ]);
+      if (at < 3000) requestAnimationFrame(tick);
+      else void write('frames.json', frames);
+    };
+    requestAnimationFrame(tick);
+  }
 
   // Puts the caret at the end of the section in the middle, on the first click after the job.
   function aim() {
