@@ -227,13 +227,21 @@ test(
     }
     for (const [c, [name]] of CASES.entries()) {
       const label = `340 scenes${name ? `, ${name}` : ''} (median of ${RUNS})`;
-      figure(`${label}: click to first screen`, median(of[c].shown), 400);
-      figure(`${label}: click to the end of the busy period`, median(of[c].busy), 1000);
+      figure(`${label}: click to first screen`, median(of[c].shown), 400, 'ms', `runs ${of[c].shown.join(', ')}`);
+      figure(
+        `${label}: click to the end of the busy period`,
+        median(of[c].busy),
+        1000,
+        'ms',
+        `runs ${of[c].busy.join(', ')}`,
+      );
     }
     figure(
       `floor: 340 bare editable sections (median of ${RUNS}): to the end of the busy period`,
       median(bareBusy),
       null,
+      'ms',
+      `runs ${bareBusy.join(', ')}`,
     );
     if (!TYPING) return;
     for (const [name, m, budgeted] of [
