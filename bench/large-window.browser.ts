@@ -10,7 +10,8 @@
 // the chosen one in each run (a case may name another build's window_bench in
 // LARKPAGE_BENCH_PROGRAM, for an A/B of two builds); LARKPAGE_BENCH_PERF=DIR records
 // `perf record -g` on the web process from the click to the end of its busy period;
-// LARKPAGE_BENCH_FRAMES=1 prints each frame's start in the 3 s after the click.
+// LARKPAGE_BENCH_FRAMES=1 prints each frame's start in the 3 s after the click, LARKPAGE_BENCH_CPU=1
+// the web process's CPU in each 50 ms step of the busy period.
 //
 // The busy period ends where the web process then uses less than 10 ms of CPU in a second.
 import { test } from 'vitest';
@@ -86,8 +87,12 @@ async function result<T>(run: Run, name: string, ms = 180_000): Promise<T> {
 }
 
 /** Wall-clock ms where the tree (or its web process) starts a second with under 10 ms of CPU, sampling every 50 ms. */
+/** The samples of the last `quietFrom`, for LARKPAGE_BENCH_CPU. */
+let lastSamples: { at: number; ns: number }[] = [];
+
 async function quietFrom(run: Run, webOnly: boolean, ms = 180_000): Promise<number> {
   const samples: { at: number; ns: number }[] = [];
+  lastSamples = samples;
   for (const deadline = Date.now() + ms; Date.now() < deadline; await sleep(50)) {
     samples.push({ at: Date.now(), ns: cpuNs(tree(run.host), webOnly) });
     const last = samples[samples.length - 1];
@@ -212,6 +217,18 @@ test(
         const opened = await job<{ click_epoch_ms: number; first_screen_epoch_ms: number }>(run, perfFile);
         of[c].shown.push(opened.first_screen_epoch_ms - opened.click_epoch_ms);
         of[c].busy.push(opened.busy_end_epoch_ms - opened.click_epoch_ms);
+        // LARKPAGE_BENCH_CPU=1: the web process's CPU (ms) in each sample step from the click on.
+        if (process.env.LARKPAGE_BENCH_CPU)
+          console.log(
+            `cpu ${name || 'chosen'} ${r}: ` +
+              lastSamples
+                .slice(1)
+                .map(
+                  (s, i) =>
+                    `${Math.round(s.at - opened.click_epoch_ms)}:${Math.round((s.ns - lastSamples[i].ns) / 1e6)}`,
+                )
+                .join(' '),
+          );
         if (trace) console.log(`frames ${name || 'chosen'} ${r}: ${JSON.stringify(await result(run, 'frames.json'))}`);
         if (TYPING) of[c].typed.push(await typeInto(run, 340));
         await closeProgram(run, 20_000);
