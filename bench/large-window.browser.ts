@@ -86,10 +86,10 @@ async function result<T>(run: Run, name: string, ms = 180_000): Promise<T> {
   return value as T;
 }
 
-/** Wall-clock ms where the tree (or its web process) starts a second with under 10 ms of CPU, sampling every 50 ms. */
 /** The samples of the last `quietFrom`, for LARKPAGE_BENCH_CPU. */
 let lastSamples: { at: number; ns: number }[] = [];
 
+/** Wall-clock ms where the tree (or its web process) starts a second with under 10 ms of CPU, sampling every 50 ms. */
 async function quietFrom(run: Run, webOnly: boolean, ms = 180_000): Promise<number> {
   const samples: { at: number; ns: number }[] = [];
   lastSamples = samples;
