@@ -30,6 +30,7 @@
       await new Promise((r) => setTimeout(r, 20));
     }
     const box = editor.getBoundingClientRect();
+    const line = editor.querySelector('.ProseMirror > *').getBoundingClientRect().top;
     const bare = document.createElement('div');
     bare.contentEditable = 'true';
     bare.spellcheck = true;
@@ -40,6 +41,10 @@
     pane.style.cssText = `position: fixed; inset: 0; z-index: 99; overflow: auto; background: white; padding: ${box.top}px ${innerWidth - box.right}px 0 ${box.left}px`;
     pane.append(bare);
     document.body.replaceChildren(pane);
+    // The bench clicks on the editor's first line: the bare element's first paragraph must lie
+    // there too, not below its default top margin, or the keys go into a new line above the text.
+    const shift = bare.firstElementChild.getBoundingClientRect().top - line;
+    pane.style.paddingTop = `${box.top - shift}px`;
   };
   const look = async () => {
     const shown = epoch('larkpage:main-screen');
