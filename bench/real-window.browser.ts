@@ -17,10 +17,20 @@
 // uses less than 10 ms of CPU in the next second.
 import { test } from 'vitest';
 import { execFileSync, spawn } from 'node:child_process';
-import { closeSync, existsSync, mkdirSync, openSync, readSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  closeSync,
+  existsSync,
+  mkdirSync,
+  openSync,
+  readSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
-import { writeProject } from '../tests/e2e/harness';
+import { build, writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median, percentile } from './figures';
 import {
@@ -218,6 +228,18 @@ async function untilReady(run: Run): Promise<Start> {
 
 const ms = (xs: number[]) => median(xs);
 
+// The engine's floor for start-up and idle memory beside them: the same host and renderer showing
+// the program's smallest file (a script chunk of a hundred bytes or so, drawn as a line of text)
+// in place of its page.
+const smallestAsset = () => {
+  const dir = join(build, 'ui', 'assets');
+  const scripts = readdirSync(dir).filter((f) => f.endsWith('.js'));
+  return scripts.sort((a, b) => statSync(join(dir, a)).size - statSync(join(dir, b)).size)[0];
+};
+const START_FLOORS: Renderer[] = [
+  { name: 'floor: the engine showing a line of text', env: { LARKPAGE_BENCH_PAGE: `assets/${smallestAsset()}` } },
+].filter((c) => ONLY.test(c.name));
+
 test(
   'start-up and memory with the sample: first start with a fresh home, later start with its caches kept',
   async () => {
@@ -225,8 +247,9 @@ test(
     const later = new Map<string, Start[]>();
     const idle = new Map<string, ReturnType<typeof idleMemory>[]>();
     const afterReady = new Map<string, number[]>();
+    const cases = [...RENDERERS, ...START_FLOORS];
     for (let r = 0; r < RUNS; r++) {
-      for (const renderer of RENDERERS) {
+      for (const renderer of cases) {
         const home = freshHome();
         for (const kind of [first, later]) {
           const run = await launch(home, renderer);
@@ -245,8 +268,8 @@ test(
         removeHome(home);
       }
     }
-    for (const { name } of RENDERERS) {
-      const budget = (b: number) => (name === RENDERERS[0].name ? b : null);
+    for (const { name } of cases) {
+      const budget = (b: number) => (name === RENDERERS[0]?.name ? b : null);
       const f = first.get(name)!;
       const l = later.get(name)!;
       figure(`first start to main screen drawn, ${name}`, ms(f.map((s) => s.mainScreenMs)), budget(1200));
@@ -254,8 +277,10 @@ test(
       figure(`first start CPU to ready, ${name}`, ms(f.map((s) => s.cpuMs)), budget(2000));
       // Where the later start's time goes before the main screen.
       figure(`later start to DOMContentLoaded, ${name}`, ms(l.map((s) => s.dclMs)), null);
-      figure(`later start to opening the project, ${name}`, ms(l.map((s) => s.openMs)), null);
-      figure(`later start to the project in place, ${name}`, ms(l.map((s) => s.projectMs)), null);
+      if (!name.startsWith('floor')) {
+        figure(`later start to opening the project, ${name}`, ms(l.map((s) => s.openMs)), null);
+        figure(`later start to the project in place, ${name}`, ms(l.map((s) => s.projectMs)), null);
+      }
       figure(`later start to main screen drawn, ${name}`, ms(l.map((s) => s.mainScreenMs)), budget(800));
       figure(`later start to ready, ${name}`, ms(l.map((s) => s.readyMs)), budget(1000));
       figure(`later start CPU to ready, ${name}`, ms(l.map((s) => s.cpuMs)), null);

@@ -46,6 +46,11 @@
     const shift = bare.firstElementChild.getBoundingClientRect().top - line;
     pane.style.paddingTop = `${box.top - shift}px`;
   };
+  // In a page other than the program's (the engine's floor) its first frame stands for the main screen.
+  const floorPage = () => {
+    if (!document.getElementById('app'))
+      requestAnimationFrame(() => setTimeout(() => performance.mark('larkpage:main-screen')));
+  };
   const look = async () => {
     const shown = epoch('larkpage:main-screen');
     if (shown === null) return void setTimeout(look, 20);
@@ -58,7 +63,10 @@
       title: document.querySelector('h1')?.textContent ?? '',
     });
   };
-  document.addEventListener('DOMContentLoaded', look);
+  document.addEventListener('DOMContentLoaded', () => {
+    floorPage();
+    void look();
+  });
 
   window.addEventListener(
     'keydown',
