@@ -131,6 +131,8 @@ export interface Run {
   startEpoch: number;
   /** Each key press and wheel step the window has had, as wall-clock ms from the X server's time stamp. */
   pressed: { keys: number[]; wheel: number[] };
+  /** The end of each of the window's paints, as wall-clock ms (with LARKPAGE_BENCH_PAINTS set). */
+  paints: number[];
 }
 
 /**
@@ -149,6 +151,7 @@ export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageSc
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const pressed = { keys: [] as number[], wheel: [] as number[] };
+  const paints: number[] = [];
   const startEpoch = await new Promise<number>((resolve, reject) => {
     let text = '';
     child.stdout!.on('data', (chunk) => {
@@ -160,6 +163,7 @@ export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageSc
         if (key === 'process_start_epoch_ms') resolve(Number(value));
         else if (key === 'keydown_epoch_ms') pressed.keys.push(Number(value));
         else if (key === 'wheel_epoch_ms') pressed.wheel.push(Number(value));
+        else if (key === 'paint_epoch_ms') paints.push(Number(value));
       }
     });
     child.once('exit', () => reject(new Error('the program ended at start')));
@@ -170,7 +174,7 @@ export async function launchProgram(home: string, env: NodeJS.ProcessEnv, pageSc
     if (!host) await sleep(10);
   }
   if (!host) throw new Error('no window_bench process');
-  return { host, child, home, env, startEpoch, pressed };
+  return { host, child, home, env, startEpoch, pressed, paints };
 }
 
 export function xdotool(run: Run, ...args: string[]): string {

@@ -1,5 +1,5 @@
 // Where a start's time goes in the real program, for finding what to move, not a figure: prints,
-// from process start, the page's events, when each entry of Mesa's shader cache was written (the
+// from process start, the page's events, the window's paints, when each entry of Mesa's shader cache was written (the
 // end of a shader's compile), and each thread's CPU per step. Runs only with
 // LARKPAGE_BENCH_TIMELINE=1 (LARKPAGE_BENCH_TIMELINE_STEP=ms, 50 unless set;
 // LARKPAGE_BENCH_TIMELINE_RUNS=N homes, each started fresh and then once more with its caches;
@@ -80,7 +80,11 @@ test.skipIf(!process.env.LARKPAGE_BENCH_TIMELINE)(
       for (const kind of ['first start', 'later start']) {
         const timeline = join(home, APP, 'bench', 'timeline.json');
         rmSync(timeline, { force: true });
-        const run = await launchProgram(home, programEnv(home, EXTRA_ENV), PAGE_SCRIPT);
+        const run = await launchProgram(
+          home,
+          programEnv(home, { LARKPAGE_BENCH_PAINTS: '1', ...EXTRA_ENV }),
+          PAGE_SCRIPT,
+        );
         const samples: { at: number; cpu: Map<string, number> }[] = [];
         for (const deadline = Date.now() + 60_000; !read(timeline); await sleep(STEP_MS / 2)) {
           if (Date.now() > deadline) throw new Error('the page never wrote its timeline');
@@ -91,6 +95,7 @@ test.skipIf(!process.env.LARKPAGE_BENCH_TIMELINE)(
         const lines = [`${kind}, home ${r + 1}, ms from process start (load ${read('/proc/loadavg').split(' ')[0]})`];
         lines.push('page: ' + page.events.map(([name, at]) => `${name} ${from(at)}`).join(', '));
         lines.push('animation frames: ' + page.frames.map(from).join(' '));
+        lines.push('window paints: ' + run.paints.slice(0, 30).map(from).join(' '));
         const cache = written(join(home, 'cache', 'mesa_shader_cache'));
         lines.push(`shader cache entries written (${cache.length}): ` + cache.map((e) => from(e.at)).join(' '));
 

@@ -1,7 +1,9 @@
 // The real program with a script placed in its page. Prints the process start time (ms since the
 // epoch) so the page's own timings can be set against it, and the time of each key press and
 // wheel step as the X server stamped it; with --ticks also the times at which the host's main loop
-// turned (every 10 ms when it is free), which show how long it was busy.
+// turned (every 10 ms when it is free), which show how long it was busy; with
+// LARKPAGE_BENCH_PAINTS set, the end of each of the window's paints: when a frame of the page
+// reached the screen, which the page's own marks cannot tell.
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <time.h>
@@ -80,6 +82,22 @@ void print_event_times(GtkWidget* window) {
                    nullptr);
 }
 
+void print_paints(GtkWidget* window) {
+  auto watch = +[](GtkWidget* w, gpointer) {
+    g_signal_connect(gtk_widget_get_frame_clock(w), "after-paint",
+                     G_CALLBACK(+[](GdkFrameClock*, gpointer) {
+                       std::printf("paint_epoch_ms %.1f\n", now_epoch_ms());
+                       std::fflush(stdout);
+                     }),
+                     nullptr);
+  };
+  if (gtk_widget_get_realized(window)) {
+    watch(window, nullptr);
+  } else {
+    g_signal_connect(window, "realize", G_CALLBACK(watch), nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +131,7 @@ int main(int argc, char** argv) {
         if (g_list_model_get_n_items(windows) == 0) return G_SOURCE_CONTINUE;
         auto* window = static_cast<GtkWidget*>(g_list_model_get_item(windows, 0));
         print_event_times(window);
+        if (g_getenv("LARKPAGE_BENCH_PAINTS") != nullptr) print_paints(window);
         g_object_unref(window);
         return G_SOURCE_REMOVE;
       },
