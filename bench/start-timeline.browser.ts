@@ -3,9 +3,12 @@
 // end of a shader's compile), and each thread's CPU per step. Runs only with
 // LARKPAGE_BENCH_TIMELINE=1 (LARKPAGE_BENCH_TIMELINE_STEP=ms, 50 unless set;
 // LARKPAGE_BENCH_TIMELINE_RUNS=N homes, each started fresh and then once more with its caches;
-// LARKPAGE_BENCH_TIMELINE_ENV='{"NAME": "value"}' added to the program's environment).
+// LARKPAGE_BENCH_TIMELINE_ENV='{"NAME": "value"}' added to the program's environment, e.g.
+// LARKPAGE_BENCH_PAGE naming another of the program's files to show in place of its page;
+// LARKPAGE_BENCH_TIMELINE_CSS='rules' laid over the page's style sheets).
 import { test } from 'vitest';
-import { readdirSync, rmSync, statSync } from 'node:fs';
+import { readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   APP,
@@ -20,7 +23,14 @@ import {
   useDisplay,
 } from './real-program';
 
-const PAGE_SCRIPT = join(import.meta.dirname, 'start-timeline.js');
+const PAGE_SCRIPT = join(tmpdir(), `larkpage-start-timeline-${process.pid}.js`);
+writeFileSync(
+  PAGE_SCRIPT,
+  read(join(import.meta.dirname, 'start-timeline.js')).replace(
+    '__TIMELINE_CSS__',
+    JSON.stringify(process.env.LARKPAGE_BENCH_TIMELINE_CSS ?? ''),
+  ),
+);
 const STEP_MS = Number(process.env.LARKPAGE_BENCH_TIMELINE_STEP || 50);
 const RUNS = Number(process.env.LARKPAGE_BENCH_TIMELINE_RUNS || 2);
 const EXTRA_ENV = JSON.parse(process.env.LARKPAGE_BENCH_TIMELINE_ENV ?? '{}') as Record<string, string>;
@@ -97,7 +107,10 @@ test.skipIf(!process.env.LARKPAGE_BENCH_TIMELINE)(
         lines.push('animation frames: ' + page.frames.map(from).join(' '));
         lines.push('window paints: ' + run.paints.slice(0, 30).map(from).join(' '));
         const cache = written(join(home, 'cache', 'mesa_shader_cache'));
-        lines.push(`shader cache entries written (${cache.length}): ` + cache.map((e) => from(e.at)).join(' '));
+        lines.push(
+          `shader cache entries written (${cache.length}): ` +
+            cache.map((e) => `${from(e.at)} ${e.name.slice(0, 9)}`).join(', '),
+        );
 
         // A thread's CPU in each step, from the last sample of the step before (0 before it began).
         const last = samples[samples.length - 1].cpu;

@@ -3,6 +3,13 @@
 // page's marks, its navigation and first paint, and the start of each of its first animation
 // frames, as wall-clock ms.
 (() => {
+  // LARKPAGE_BENCH_TIMELINE_CSS: rules laid over the page's own, to see what a kind of layer costs.
+  const css = __TIMELINE_CSS__;
+  if (css) {
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(css);
+    document.adoptedStyleSheets = [sheet];
+  }
   const o = { baseDir: 14 };
   const frames = [];
   const tick = () => {
@@ -28,5 +35,11 @@
       headers: { path: encodeURIComponent('bench/timeline.json'), options: JSON.stringify(o) },
     });
   };
-  document.addEventListener('DOMContentLoaded', look);
+  document.addEventListener('DOMContentLoaded', () => {
+    // In a page other than the program's (LARKPAGE_BENCH_PAGE) its first frame stands for the main screen.
+    if (!document.getElementById('app')) {
+      requestAnimationFrame(() => setTimeout(() => performance.mark('larkpage:main-screen')));
+    }
+    void look();
+  });
 })();
