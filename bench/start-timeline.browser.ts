@@ -6,7 +6,7 @@
 // LARKPAGE_BENCH_TIMELINE_ENV='{"NAME": "value"}' added to the program's environment, e.g.
 // LARKPAGE_BENCH_PAGE naming another of the program's files to show in place of its page;
 // LARKPAGE_BENCH_TIMELINE_CSS='rules' laid over the page's style sheets).
-import { test } from 'vitest';
+import { afterAll, test } from 'vitest';
 import { readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -38,6 +38,7 @@ const EXTRA_ENV = JSON.parse(process.env.LARKPAGE_BENCH_TIMELINE_ENV ?? '{}') as
 const SHOWN_THREAD_MS = 20;
 
 useDisplay();
+afterAll(() => rmSync(PAGE_SCRIPT, { force: true }));
 
 /** CPU in ns of every thread of the tree, keyed by process, thread name and id. */
 function threadCpu(pids: number[]): Map<string, number> {
