@@ -37,19 +37,35 @@ export function tree(pid: number): number[] {
 /** The program's application-data folder below a home. */
 export const APP = join('data', 'com.cobaltreedhq.writer');
 
+/** The thread ids of a process; none once it has ended. */
+function tasksOf(pid: number): string[] {
+  try {
+    return readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return [];
+  }
+}
+
+const schedNs = (pid: number, tid: string) => Number(read(`/proc/${pid}/task/${tid}/schedstat`).split(' ')[0] || 0);
+
 /** CPU in ns that the threads of these processes have run, to the nanosecond (schedstat). */
 export function threadsCpuNs(pids: number[]): number {
   let ns = 0;
-  for (const p of pids) {
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${p}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) ns += Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
-  }
+  for (const p of pids) for (const t of tasksOf(p)) ns += schedNs(p, t);
   return ns;
+}
+
+/** Each thread of these processes: its process's and its own name, its id, and its CPU in ns. */
+export function threads(pids: number[]): { process: string; name: string; tid: string; ns: number }[] {
+  return pids.flatMap((p) => {
+    const process = read(`/proc/${p}/comm`).trim();
+    return tasksOf(p).map((tid) => ({
+      process,
+      name: read(`/proc/${p}/task/${tid}/comm`).trim(),
+      tid,
+      ns: schedNs(p, tid),
+    }));
+  });
 }
 
 let xvfb: ChildProcess | undefined;

@@ -42,6 +42,7 @@ import {
   removeHome,
   read,
   sleep,
+  threads,
   threadsCpuNs,
   tree,
   useDisplay,
@@ -363,20 +364,11 @@ const FLOORS: (Renderer & { floor: 'bare' | 'page' })[] = [
 /** CPU in ms per role and per thread name (role/name) of the tree, from the threads' run times. */
 function threadCpu(pids: number[]): Map<string, number> {
   const out = new Map<string, number>();
-  for (const p of pids) {
-    const role = ROLES[read(`/proc/${p}/comm`).trim()] ?? 'helpers';
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${p}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) {
-      const ms = Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0) / 1e6;
-      const name = `${role}/${read(`/proc/${p}/task/${t}/comm`).trim().replace(/\d+$/, '#')}`;
-      out.set(role, (out.get(role) ?? 0) + ms);
-      out.set(name, (out.get(name) ?? 0) + ms);
-    }
+  for (const t of threads(pids)) {
+    const role = ROLES[t.process] ?? 'helpers';
+    const name = `${role}/${t.name.replace(/\d+$/, '#')}`;
+    out.set(role, (out.get(role) ?? 0) + t.ns / 1e6);
+    out.set(name, (out.get(name) ?? 0) + t.ns / 1e6);
   }
   return out;
 }

@@ -19,6 +19,7 @@ import {
   read,
   removeHome,
   sleep,
+  threads,
   tree,
   useDisplay,
 } from './real-program';
@@ -42,21 +43,7 @@ afterAll(() => rmSync(PAGE_SCRIPT, { force: true }));
 
 /** CPU in ns of every thread of the tree, keyed by process, thread name and id. */
 function threadCpu(pids: number[]): Map<string, number> {
-  const out = new Map<string, number>();
-  for (const p of pids) {
-    const process = read(`/proc/${p}/comm`).trim();
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${p}/task`);
-    } catch {
-      continue;
-    }
-    for (const t of tasks) {
-      const ns = Number(read(`/proc/${p}/task/${t}/schedstat`).split(' ')[0] || 0);
-      out.set(`${process}/${read(`/proc/${p}/task/${t}/comm`).trim()}/${t}`, ns);
-    }
-  }
-  return out;
+  return new Map(threads(pids).map((t) => [`${t.process}/${t.name}/${t.tid}`, t.ns]));
 }
 
 /** The threads of one kind summed: llvmpipe's rasterisers together, each other name on its own. */
