@@ -178,7 +178,8 @@ const loads: number[] = [];
 async function launch(home: string, renderer: Renderer): Promise<Run> {
   loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
   for (const f of ['start.json', 'typing.json', 'scroll.json']) rmSync(join(home, APP, 'bench', f), { force: true });
-  return launchProgram(home, programEnv(home, renderer.env), PAGE_SCRIPT);
+  // The window's paints too: when the main screen's frame reached the screen.
+  return launchProgram(home, programEnv(home, { LARKPAGE_BENCH_PAINTS: '1', ...renderer.env }), PAGE_SCRIPT);
 }
 
 interface Start {
@@ -187,6 +188,8 @@ interface Start {
   openMs: number;
   projectMs: number;
   mainScreenMs: number;
+  /** The window's first paint after the main screen's frame ended in the page: it on the screen. */
+  onScreenMs: number;
   readyMs: number;
   cpuMs: number;
   title: string;
@@ -216,6 +219,7 @@ async function untilReady(run: Run): Promise<Start> {
           openMs: shown.open_epoch_ms - run.startEpoch,
           projectMs: shown.ready_epoch_ms - run.startEpoch,
           mainScreenMs: shown.main_screen_epoch_ms - run.startEpoch,
+          onScreenMs: (run.paints.find((p) => p >= shown!.main_screen_epoch_ms) ?? NaN) - run.startEpoch,
           readyMs: samples[i].at - run.startEpoch,
           cpuMs: samples[i].totalMs,
           title: shown.title,
@@ -274,6 +278,7 @@ test(
       const f = first.get(name)!;
       const l = later.get(name)!;
       figure(`first start to main screen drawn, ${name}`, ms(f.map((s) => s.mainScreenMs)), budget(1200));
+      figure(`first start to main screen in the window, ${name}`, ms(f.map((s) => s.onScreenMs)), null);
       figure(`first start to ready, ${name}`, ms(f.map((s) => s.readyMs)), budget(1500));
       figure(`first start CPU to ready, ${name}`, ms(f.map((s) => s.cpuMs)), budget(2000));
       // Where the later start's time goes before the main screen.
@@ -283,6 +288,7 @@ test(
         figure(`later start to the project in place, ${name}`, ms(l.map((s) => s.projectMs)), null);
       }
       figure(`later start to main screen drawn, ${name}`, ms(l.map((s) => s.mainScreenMs)), budget(800));
+      figure(`later start to main screen in the window, ${name}`, ms(l.map((s) => s.onScreenMs)), null);
       figure(`later start to ready, ${name}`, ms(l.map((s) => s.readyMs)), budget(1000));
       figure(`later start CPU to ready, ${name}`, ms(l.map((s) => s.cpuMs)), null);
       figure(`later start CPU in the ${AFTER_READY_MS / 1000} s after ready, ${name}`, ms(afterReady.get(name)!), null);
