@@ -175,11 +175,10 @@ function idleMemory(pids: number[]) {
 
 const loads: number[] = [];
 
-async function launch(home: string, renderer: Renderer): Promise<Run> {
+async function launch(home: string, renderer: Renderer, extra: Record<string, string> = {}): Promise<Run> {
   loads.push(Number(read('/proc/loadavg').split(' ')[0]) / cpus().length);
   for (const f of ['start.json', 'typing.json', 'scroll.json']) rmSync(join(home, APP, 'bench', f), { force: true });
-  // The window's paints too: when the main screen's frame reached the screen.
-  return launchProgram(home, programEnv(home, { LARKPAGE_BENCH_PAINTS: '1', ...renderer.env }), PAGE_SCRIPT);
+  return launchProgram(home, programEnv(home, { ...extra, ...renderer.env }), PAGE_SCRIPT);
 }
 
 interface Start {
@@ -257,7 +256,8 @@ test(
       for (const renderer of cases) {
         const home = freshHome();
         for (const kind of [first, later]) {
-          const run = await launch(home, renderer);
+          // The window's paints too (only here, not while keys are timed): when the main screen reached the screen.
+          const run = await launch(home, renderer, { LARKPAGE_BENCH_PAINTS: '1' });
           const start = await untilReady(run);
           kind.set(renderer.name, [...(kind.get(renderer.name) ?? []), start]);
           if (kind === later) {

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
   options.assets = &larkpage::embedded_assets();
   options.extra_script.assign(std::istreambuf_iterator<char>(in), {});
   // Another of the program's files in place of its page, for the engine's own floor.
-  if (const char* page = std::getenv("LARKPAGE_BENCH_PAGE")) options.page = page;
+  if (const char* page = g_getenv("LARKPAGE_BENCH_PAGE")) options.page = page;
   if (ticks) {
     g_timeout_add(
         10,
