@@ -2,6 +2,9 @@ import { defineConfig } from 'vite';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 import { resolve } from 'node:path';
 
+/** The editing engine's libraries: TipTap, ProseMirror and what they bring. */
+const EDITING_LIBRARIES = /\/node_modules\/(@tiptap|prosemirror-|linkifyjs|orderedmap|rope-sequence|w3c-keyname)\//;
+
 // The interface is built into build/ui and packed into the executable from there.
 export default defineConfig({
   root: 'ui',
@@ -16,15 +19,20 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     reportCompressedSize: false,
-    // One main script is the design: the editor is needed at once.
+    // The editing engine is a chunk of its own, loaded after the main screen's first frame.
     chunkSizeWarningLimit: 1024,
     rollupOptions: {
       output: {
         entryFileNames: 'assets/index-[hash].js',
         chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/[name]-[hash][extname]',
-        // The bridge client is its own chunk, shared by the fs and dialog wrappers.
-        manualChunks: (id: string) => (id.endsWith('/ui/host/core.ts') ? 'core' : undefined),
+        // The bridge client is its own chunk, shared by the fs and dialog wrappers; the editing
+        // engine's libraries are one, shared by the editors and the Compile dialog.
+        manualChunks: (id: string) => {
+          if (id.endsWith('/ui/host/core.ts')) return 'core';
+          if (EDITING_LIBRARIES.test(id)) return 'editing';
+          return undefined;
+        },
       },
     },
   },

@@ -21,8 +21,10 @@ cmake --build "$cmake" --target serve_bench window_bench xclose >/dev/null
 size=$(stat -c %s build/larkpage)
 figure "executable with its assets" "$(awk -v s="$size" 'BEGIN { printf "%.2f", s / 1048576 }')" 4 MB
 
-read -r _ serve_ms _ < <("$cmake/serve_bench")
+read -r _ serve_ms main_bytes < <("$cmake/serve_bench")
 figure "serve the main script (decompress, answer)" "$serve_ms" 5 ms
+# The editing engine is loaded after the first frame: a main script near its old 600 KB means it came back.
+figure "the main script" "$(awk -v s="$main_bytes" 'BEGIN { printf "%.0f", s / 1024 }')" 256 KB
 
 # A small save through the core on the build's disk, durable, and the same bytes unsynced.
 cmake --build "$cmake" --target write_bench >/dev/null

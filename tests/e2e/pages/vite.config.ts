@@ -13,7 +13,7 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     reportCompressedSize: false,
-    // One main script is the design: the editor is needed at once.
+    // The editing engine is a chunk of its own, as in the program.
     chunkSizeWarningLimit: 1024,
   },
 });

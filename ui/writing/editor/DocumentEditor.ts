@@ -23,14 +23,10 @@ import { Shorthand } from './shorthand';
 import { TrailingParagraph } from './trailing';
 import { SmartTypography } from './typography';
 import { Typewriter } from './typewriter';
-import './page.css';
+import { DEFAULT_LABEL, DEFAULT_PLACEHOLDER, TEXT_CLASS } from './text-area';
 
 /** The pause after the last change before the text is saved. */
 export const SAVE_DELAY_MS = 300;
-/** The hint shown in an empty document unless another is given. */
-export const DEFAULT_PLACEHOLDER = 'Start writing…';
-/** The text area's accessible name unless another is given. */
-export const DEFAULT_LABEL = 'Document text';
 
 /** Where an editor reads and saves its document's text. */
 export interface DocumentStore {
@@ -59,9 +55,6 @@ export interface DocumentEditorOptions {
 export type MarkName = 'bold' | 'italic' | 'underline' | 'strike';
 /** The paragraph styles of the toolbar's choice. */
 export type ParagraphStyle = 'p' | 'h1' | 'h2' | 'h3' | 'quote';
-
-/** Class of the text area; the page look hangs on it. */
-export const TEXT_CLASS = 'lp-text';
 
 const byElement = new WeakMap<Element, DocumentEditor>();
 

@@ -2,7 +2,8 @@
  * Clicks on the page that miss the text (on the sheet below or beside it, or in the margin
  * around the sheet) still belong to a text: the nearest one that starts above the click.
  */
-import { editorOn, type DocumentEditor } from './DocumentEditor';
+import type { DocumentEditor } from './DocumentEditor';
+import { loadedEngine } from './load';
 
 /** What takes its own clicks: controls and the text itself (or its stand-in). */
 const OWN_CLICKS = 'button, input, select, textarea, a, [contenteditable], [role="textbox"]';
@@ -14,6 +15,9 @@ const OWN_CLICKS = 'button, input, select, textarea, a, [contenteditable], [role
  */
 export function editorForPageClick(page: HTMLElement, target: Element, y: number): DocumentEditor | null {
   if (target.closest(OWN_CLICKS)) return null;
+  // No editor is built before the engine is loaded.
+  const editorOn = loadedEngine()?.editorOn;
+  if (!editorOn) return null;
   // Runs and sections are measured, not their contents: one out of sight is not laid out, and
   // asking for a box inside it would lay it out. Only runs starting above the click are entered.
   const blocks = page.querySelectorAll<HTMLElement>(':scope > [data-run], :scope > [data-editor]');

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { describe, expect, test } from 'vitest';
+import { normalizeStoredHtml } from '../read';
 import { isPlainStored, standInHtml, standInPart } from './stand-in';
 
 describe('stand-in text', () => {
@@ -11,7 +12,7 @@ describe('stand-in text', () => {
     '',
   ])('canonical %s is shown as stored', (html) => {
     expect(isPlainStored(html)).toBe(true);
-    expect(standInHtml(html)).toBe(html);
+    expect(standInHtml(html, undefined)).toBe(html);
   });
 
   test.each([
@@ -21,9 +22,10 @@ describe('stand-in text', () => {
     ['<h4>x</h4>', '<p>x</p>'],
     ['<p>caf&eacute;</p>', '<p>café</p>'],
     ['<ul style="color:red"><li>x</li></ul>', '<ul><li><p>x</p></li></ul><p></p>'],
-  ])('foreign %s is read first', (html, shown) => {
+  ])('foreign %s is read first, and not drawn before the reader is there', (html, shown) => {
     expect(isPlainStored(html)).toBe(false);
-    expect(standInHtml(html)).toBe(shown);
+    expect(standInHtml(html, normalizeStoredHtml)).toBe(shown);
+    expect(standInHtml(html, undefined)).toBeNull();
   });
 
   test.each([

@@ -3,7 +3,8 @@
  * canonical form (what the editor writes) is shown as it is; anything else is first read and
  * written back by the stored format's rules, so foreign markup never reaches the page.
  */
-import { normalizeStoredHtml } from '../read';
+/** The stored format's reader, from the editing engine's chunk. */
+export type Normalizer = (html: string) => string;
 
 /** Any tag other than the stored model's own, or any attribute but `start` and `type` on `ol`. */
 const FOREIGN_MARKUP =
@@ -35,8 +36,12 @@ export function standInPart(stored: string, limit = STAND_IN_LIMIT): string {
   return stored.slice(0, end);
 }
 
-/** HTML that draws the stored text the way its editor will (a long one only in part). */
-export function standInHtml(stored: string): string {
+/**
+ * HTML that draws the stored text the way its editor will (a long one only in part), or null when
+ * the text is foreign and the reader that would make it safe is not loaded yet.
+ */
+export function standInHtml(stored: string, normalize: Normalizer | undefined): string | null {
   const part = standInPart(stored);
-  return isPlainStored(part) ? part : normalizeStoredHtml(part);
+  if (isPlainStored(part)) return part;
+  return normalize ? normalize(part) : null;
 }
