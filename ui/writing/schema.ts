@@ -1,35 +1,67 @@
 /** The editing engine's extensions and schema, cut down to exactly the nodes and marks a stored document can hold. */
 import { getSchema, type Extensions } from '@tiptap/core';
 import type { Schema } from '@tiptap/pm/model';
-import { StarterKit, type StarterKitOptions } from '@tiptap/starter-kit';
+import { Blockquote } from '@tiptap/extension-blockquote';
+import { Bold } from '@tiptap/extension-bold';
+import { Document } from '@tiptap/extension-document';
+import { HardBreak } from '@tiptap/extension-hard-break';
+import { Heading } from '@tiptap/extension-heading';
+import { HorizontalRule } from '@tiptap/extension-horizontal-rule';
+import { Italic } from '@tiptap/extension-italic';
+import { BulletList, ListItem, ListKeymap, OrderedList, type ListKeymapOptions } from '@tiptap/extension-list';
+import { Paragraph } from '@tiptap/extension-paragraph';
+import { Strike } from '@tiptap/extension-strike';
+import { Text } from '@tiptap/extension-text';
+import { Underline } from '@tiptap/extension-underline';
+import {
+  Dropcursor,
+  Gapcursor,
+  TrailingNode,
+  UndoRedo,
+  type DropcursorOptions,
+  type TrailingNodeOptions,
+  type UndoRedoOptions,
+} from '@tiptap/extensions';
 
-/** Editor behaviours that StarterKit bundles but that add no node or mark; each is off unless given. */
+/** Editor behaviours that add no node or mark; each is off unless given. */
 export interface EditorBehaviours {
-  undoRedo?: StarterKitOptions['undoRedo'];
-  dropcursor?: StarterKitOptions['dropcursor'];
+  undoRedo?: Partial<UndoRedoOptions>;
+  dropcursor?: Partial<DropcursorOptions>;
   gapcursor?: boolean;
-  listKeymap?: StarterKitOptions['listKeymap'];
-  trailingNode?: StarterKitOptions['trailingNode'];
+  listKeymap?: Partial<ListKeymapOptions>;
+  trailingNode?: Partial<TrailingNodeOptions>;
 }
 
 /**
  * The extension set of a document editor: the stored model's nodes and marks, plus the behaviours asked for.
- * Links, inline code and code blocks are never registered, so typed or pasted addresses stay plain text.
+ * Links, inline code and code blocks are never registered (nor loaded), so typed or pasted addresses stay
+ * plain text. The order is the one the engine's starter kit uses, which the schema's node order and the
+ * precedence of keys and parse rules follow.
  */
 export function writingExtensions(behaviours: EditorBehaviours = {}): Extensions {
-  const options: Partial<StarterKitOptions> = {
-    code: false,
-    codeBlock: false,
-    link: false,
-    heading: { levels: [1, 2, 3] },
-    undoRedo: behaviours.undoRedo ?? false,
-    dropcursor: behaviours.dropcursor ?? false,
-    listKeymap: behaviours.listKeymap ?? false,
-    trailingNode: behaviours.trailingNode ?? false,
-  };
-  // StarterKit types `gapcursor` as "false or absent": absent switches it on.
-  if (!behaviours.gapcursor) options.gapcursor = false;
-  return [StarterKit.configure(options)];
+  const { undoRedo, dropcursor, gapcursor, listKeymap, trailingNode } = behaviours;
+  const optional = <T>(on: unknown, extension: () => T): T[] => (on ? [extension()] : []);
+  return [
+    Bold,
+    Blockquote,
+    BulletList,
+    Document,
+    ...optional(dropcursor, () => Dropcursor.configure(dropcursor)),
+    ...optional(gapcursor, () => Gapcursor),
+    HardBreak,
+    Heading.configure({ levels: [1, 2, 3] }),
+    ...optional(undoRedo, () => UndoRedo.configure(undoRedo)),
+    HorizontalRule,
+    Italic,
+    ListItem,
+    ...optional(listKeymap, () => ListKeymap.configure(listKeymap)),
+    OrderedList,
+    Paragraph,
+    Strike,
+    Text,
+    Underline,
+    ...optional(trailingNode, () => TrailingNode.configure(trailingNode)),
+  ];
 }
 
 let stored: Schema | null = null;
