@@ -6,6 +6,7 @@ import { inLanes, WriteQueues } from '../queue';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from '../records';
 import { recordSnaps, recordText } from './read-records';
 import type { KeptRecord, LoadedProject, ProjectStore } from './store';
+import { fingerprint } from './fingerprint';
 import { ChangedElsewhereError } from '../write-errors';
 
 /** The host's file operations the store uses (the shape of ui/host/fs.ts). */
@@ -50,9 +51,10 @@ export class DiskProjectStore implements ProjectStore {
   // are never lost. project.json counts as one until it has been read as a sound project.
   readonly #unread = new Map<string, string | null>([[META_PATH, null]]);
   #batches = 0;
-  // The text each file held when this window last read or wrote it (null: there was none). A
-  // file whose text has changed since was written by another window on the same folder: it is
-  // not written over. Paths never read nor written are not checked (the files of new records).
+  // The fingerprint of the text each file held when this window last read or wrote it (null: there
+  // was none). A file whose text has changed since was written by another window on the same
+  // folder: it is not written over. Paths never read nor written are not checked (the files of
+  // new records).
   readonly #known = new Map<string, string | null>();
 
   readonly #opened: number;
@@ -182,7 +184,7 @@ export class DiskProjectStore implements ProjectStore {
     const move = async (s: (typeof staged)[number]) => {
       await this.#queues.enqueue(s.path, async () => {
         await this.#moveInto(s.tmp, s.path);
-        this.#known.set(s.path, JSON.stringify(s.record));
+        this.#known.set(s.path, fingerprint(JSON.stringify(s.record)));
       });
       step();
     };
@@ -223,7 +225,7 @@ export class DiskProjectStore implements ProjectStore {
       if (!there) this.#known.set(path, null);
       return there ? { found: 'unreadable' } : { found: 'none' };
     }
-    this.#known.set(path, text);
+    this.#known.set(path, fingerprint(text));
     try {
       return { found: 'json', value: JSON.parse(text) as unknown };
     } catch {
@@ -234,13 +236,13 @@ export class DiskProjectStore implements ProjectStore {
   // NOTE: read, compare, then write: another window can still write between this read and the
   // rename that follows; its own next write then finds this one's text and stops in turn.
   async #checkUnchanged(path: string): Promise<void> {
-    let text: string | null;
+    let now: string | null;
     try {
-      text = await this.#fs.readTextFile(path, BASE);
+      now = fingerprint(await this.#fs.readTextFile(path, BASE));
     } catch {
-      text = null;
+      now = null;
     }
-    if (text !== this.#known.get(path)) throw new ChangedElsewhereError();
+    if (now !== this.#known.get(path)) throw new ChangedElsewhereError();
   }
 
   async #write(path: string, record: object): Promise<void> {
@@ -249,7 +251,7 @@ export class DiskProjectStore implements ProjectStore {
     if (this.#known.has(path)) await this.#checkUnchanged(path);
     await this.#writeTmp(tmp, text);
     await this.#moveInto(tmp, path);
-    this.#known.set(path, text);
+    this.#known.set(path, fingerprint(text));
   }
 
   /** Renames a written file over path, keeping an unread file there aside first. */
