@@ -313,19 +313,23 @@ test(
   'memory once idle with the 1,000-document project',
   async () => {
     const project = generateProject(1);
-    for (const renderer of RENDERERS) {
-      const samples: ReturnType<typeof idleMemory>[] = [];
-      const home = freshHome();
-      writeProject(join(home, APP), project);
-      // The first start fills the caches; memory is taken on the starts after it.
-      for (let r = 0; r < 3; r++) {
-        const run = await launch(home, renderer);
+    const homes = new Map(RENDERERS.map((r) => [r, freshHome()]));
+    const all = new Map<Renderer, ReturnType<typeof idleMemory>[]>(RENDERERS.map((r) => [r, []]));
+    for (const home of homes.values()) writeProject(join(home, APP), project);
+    // The first start fills the caches; memory is taken on the starts after it. The renderers
+    // take turns, so that the same minutes of the machine fall on each.
+    for (let r = 0; r < 3; r++) {
+      for (const renderer of RENDERERS) {
+        const run = await launch(homes.get(renderer)!, renderer);
         const { title } = await untilReady(run);
         if (!title.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
-        if (r > 0) samples.push(idleMemory(tree(run.host)));
+        if (r > 0) all.get(renderer)!.push(idleMemory(tree(run.host)));
         await closeProgram(run, 10_000);
       }
-      removeHome(home);
+    }
+    for (const home of homes.values()) removeHome(home);
+    for (const renderer of RENDERERS) {
+      const samples = all.get(renderer)!;
       const budget = (b: number) => (renderer === RENDERERS[0] ? b : null);
       for (const role of ['host', 'web', 'network'] as const) {
         figure(
