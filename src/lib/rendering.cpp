@@ -94,6 +94,17 @@ std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering
   return {};
 }
 
+// With CPU raster the web process runs some 80 threads (two llvmpipe pools of one per core, the
+// compositor's, Skia's painters), and glibc gives each thread that allocates an arena of its own,
+// up to eight per core: idle with 1,000 documents, memory freed in one arena stayed there while
+// another grew. Two arenas in all: the web process's private dirty memory 136.5 MB against 147.9,
+// the tree's distinct pages 376.6 against 388.5 MB, the later start ready at 1.51 s against 1.57
+// (load 0.56 per core at the median), and typing in the 23,000-word scene unchanged (see below).
+std::vector<std::pair<std::string, std::string>> allocator_environment(Rendering choice) {
+  if (choice == Rendering::kCpuRaster) return {{"MALLOC_ARENA_MAX", "2"}};
+  return {};
+}
+
 // WebKit composites through llvmpipe even when it rasterises on the CPU, and by default it
 // recomposites the whole view each frame: typing in the 23,000-word scene, 79 of the web process's
 // 101 ms of CPU per key were llvmpipe's threads. Compositing only the damaged part: 22 of 46 ms,

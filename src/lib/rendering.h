@@ -44,6 +44,11 @@ struct GraphicsProbe {
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
     Rendering choice);
 
+// Variables (name, value) for the memory allocator of the web processes under a choice; each is
+// set only where the user has not set it already.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> allocator_environment(
+    Rendering choice);
+
 // The web view's features (WebKit's identifiers) that a choice turns on in its settings.
 [[nodiscard]] std::vector<std::string> rendering_features(Rendering choice);
 

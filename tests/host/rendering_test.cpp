@@ -97,6 +97,13 @@ TEST(RenderingEnvironment, OnlyCpuRasterSetsVariables) {
   EXPECT_EQ(rendering_environment(Rendering::kAsUserSet), Vars{});
 }
 
+TEST(RenderingEnvironment, OnlyCpuRasterLimitsTheWebProcessArenas) {
+  using Vars = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(allocator_environment(Rendering::kCpuRaster), (Vars{{"MALLOC_ARENA_MAX", "2"}}));
+  EXPECT_EQ(allocator_environment(Rendering::kDefaults), Vars{});
+  EXPECT_EQ(allocator_environment(Rendering::kAsUserSet), Vars{});
+}
+
 TEST(RenderingFeatures, OnlyCpuRasterCompositesTheDamageAlone) {
   using Features = std::vector<std::string>;
   EXPECT_EQ(rendering_features(Rendering::kCpuRaster),
