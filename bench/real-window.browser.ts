@@ -17,17 +17,7 @@
 // uses less than 10 ms of CPU in the next second.
 import { test } from 'vitest';
 import { execFileSync, spawn } from 'node:child_process';
-import {
-  closeSync,
-  existsSync,
-  mkdirSync,
-  openSync,
-  readSync,
-  readdirSync,
-  rmSync,
-  statSync,
-  writeFileSync,
-} from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { build, writeProject } from '../tests/e2e/harness';
@@ -36,11 +26,14 @@ import { figure, median, percentile } from './figures';
 import {
   APP,
   closeProgram,
+  distinctPages,
   freshHome,
   launchProgram,
+  memory,
   programEnv,
   removeHome,
   read,
+  ROLES,
   sleep,
   threads,
   threadsCpuNs,
@@ -93,79 +86,6 @@ function cpu(pids: number[]): { liveNs: number; totalMs: number } {
     ticks += Number(fields[11]) + Number(fields[12]);
   }
   return { liveNs: threadsCpuNs(pids), totalMs: ticks * TICK_MS };
-}
-
-type Role = 'host' | 'web' | 'network';
-const ROLES: Record<string, Role> = { window_bench: 'host', WebKitWebProces: 'web', WebKitNetworkPr: 'network' };
-
-/**
- * RSS, PSS and private dirty memory (pages the process wrote and maps alone: heap, stacks,
- * relocated library data) in MB per role (host, web, network), summed over the processes of each.
- * Unlike PSS, and unlike private clean pages (library pages no other process maps just then), it
- * does not change with what other programs on the machine run.
- */
-function memory(pids: number[]): Record<Role, { rss: number; pss: number; own: number }> {
-  const out = {
-    host: { rss: 0, pss: 0, own: 0 },
-    web: { rss: 0, pss: 0, own: 0 },
-    network: { rss: 0, pss: 0, own: 0 },
-  };
-  for (const p of pids) {
-    const role = ROLES[read(`/proc/${p}/comm`).trim()];
-    if (!role) continue;
-    const rollup = read(`/proc/${p}/smaps_rollup`);
-    const kb = (key: string) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
-    out[role].rss += kb('Rss') / 1024;
-    out[role].pss += kb('Pss') / 1024;
-    out[role].own += kb('Private_Dirty') / 1024;
-  }
-  return out;
-}
-
-const PAGE = 4096;
-const PAGEMAP_CHUNK = 1 << 16;
-
-/**
- * The physical memory the tree holds, in MB, each page counted once however many of its processes
- * map it: unlike PSS, it does not fall when other programs share the same libraries. Read from
- * /proc/<pid>/pagemap, whose page frame numbers only root can see; null otherwise.
- */
-function distinctPages(pids: number[]): number | null {
-  const frames = new Set<number>();
-  const buffer = Buffer.alloc(PAGEMAP_CHUNK * 8);
-  for (const p of pids) {
-    // Only the mappings with resident pages: the engine reserves tens of GB it never touches.
-    const ranges: [number, number][] = [];
-    let range: [number, number] = [0, 0];
-    for (const line of read(`/proc/${p}/smaps`).split('\n')) {
-      const head = /^([0-9a-f]+)-([0-9a-f]+) /.exec(line);
-      if (head) range = [parseInt(head[1], 16) / PAGE, parseInt(head[2], 16) / PAGE];
-      else if (line.startsWith('Rss:') && !/^Rss:\s+0 /.test(line)) ranges.push(range);
-    }
-    let fd: number;
-    try {
-      fd = openSync(`/proc/${p}/pagemap`, 'r');
-    } catch {
-      continue;
-    }
-    try {
-      for (const [first, end] of ranges) {
-        for (let page = first; page < end; page += PAGEMAP_CHUNK) {
-          const count = Math.min(PAGEMAP_CHUNK, end - page);
-          const got = readSync(fd, buffer, 0, count * 8, page * 8) / 8;
-          for (let i = 0; i < got; i++) {
-            const high = buffer.readUInt32LE(i * 8 + 4);
-            if ((high & 0x80000000) === 0) continue; // not present (or swapped out)
-            const frame = (high & 0x7fffff) * 2 ** 32 + buffer.readUInt32LE(i * 8);
-            if (frame !== 0) frames.add(frame);
-          }
-        }
-      }
-    } finally {
-      closeSync(fd);
-    }
-  }
-  return frames.size > 0 ? (frames.size * PAGE) / (1024 * 1024) : null;
 }
 
 /** Memory per role and, beside it, the tree's distinct pages. */
