@@ -99,7 +99,8 @@ std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering
 // up to eight per core: idle with 1,000 documents, memory freed in one arena stayed there while
 // another grew. Two arenas in all: the web process's private dirty memory 136.5 MB against 147.9,
 // the tree's distinct pages 376.6 against 388.5 MB, the later start ready at 1.51 s against 1.57
-// (load 0.56 per core at the median), and typing in the 23,000-word scene unchanged (see below).
+// (load 0.56 per core at the median); typing in the 23,000-word scene p50 / p95 / p99 20 / 31 / 40
+// ms against 20 / 30 / 43, the web process's CPU per key 37.9 ms against 39.2 (load 0.16).
 std::vector<std::pair<std::string, std::string>> allocator_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) return {{"MALLOC_ARENA_MAX", "2"}};
   return {};
