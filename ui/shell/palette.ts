@@ -6,7 +6,7 @@
 import { tick } from 'svelte';
 import { addNode, app, emptyTrash, nodeById, nodeReader, selectNode, takeSnapshot } from '../project';
 import type { ProjectMeta } from '../project/records';
-import { iconDrawing } from '../style/icons';
+import { iconMarkup } from '../style/icons';
 import { chooseBackup, chooseView, exportProjectBackup, saveEverything, setFocusMode } from './actions';
 import { placer, tableIds } from './places';
 
@@ -145,14 +145,7 @@ const masks = new Map<string, string>();
 export function iconMask(name: string): string {
   let mask = masks.get(name);
   if (mask === undefined) {
-    const shapes = (iconDrawing(name) ?? [])
-      .map(
-        ([tag, attrs]) =>
-          `<${tag} ${Object.entries(attrs)
-            .map(([k, v]) => `${k}="${v}"`)
-            .join(' ')}/>`,
-      )
-      .join('');
+    const shapes = iconMarkup(name) ?? '';
     const svg =
       '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="#000" stroke-width="1.6" ' +
       `stroke-linecap="round" stroke-linejoin="round">${shapes}</svg>`;

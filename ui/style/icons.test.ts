@@ -106,6 +106,20 @@ test('an icon is its drawing, stroked 1.6 in the current colour, unfilled and hi
   );
 });
 
+test('every icon is drawn with each shape and every attribute of its drawing, in order', () => {
+  for (const name of names) {
+    const shapes = [...draw({ name })!.children].map((el) => [
+      el.localName,
+      Object.fromEntries([...el.attributes].map((a) => [a.name, a.value])),
+    ]);
+    const expected = iconDrawing(name)!.map(([tag, attrs]) => [
+      tag,
+      Object.fromEntries(Object.entries(attrs).map(([k, v]) => [k, String(v)])),
+    ]);
+    expect(shapes, name).toEqual(expected);
+  }
+});
+
 test('size sets both dimensions', () => {
   const svg = draw({ name: 'chevron', size: 14 })!;
   expect([svg.getAttribute('width'), svg.getAttribute('height')]).toEqual(['14', '14']);

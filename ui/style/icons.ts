@@ -101,3 +101,27 @@ export const icons: Readonly<Record<string, IconDrawing>> = {
 export function iconDrawing(name: string): IconDrawing | undefined {
   return Object.hasOwn(icons, name) ? icons[name] : undefined;
 }
+
+const escapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+const markups = new Map<string, string>();
+
+/**
+ * The shapes of `name`'s drawing as SVG markup, made once per name; undefined outside the set.
+ * An icon drawn from markup is one parse, where each shape built as an element of its own cost
+ * about a millisecond an icon while the main screen first mounted in the real program.
+ */
+export function iconMarkup(name: string): string | undefined {
+  let markup = markups.get(name);
+  if (markup === undefined) {
+    const drawing = iconDrawing(name);
+    if (!drawing) return undefined;
+    markup = drawing
+      .map(([tag, attrs]) => {
+        const set = Object.entries(attrs).filter(([, v]) => v !== undefined);
+        return `<${tag}${set.map(([k, v]) => ` ${k}="${String(v).replace(/[&<>"]/g, (c) => escapes[c])}"`).join('')}/>`;
+      })
+      .join('');
+    markups.set(name, markup);
+  }
+  return markup;
+}
