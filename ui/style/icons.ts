@@ -103,6 +103,7 @@ export function iconDrawing(name: string): IconDrawing | undefined {
 }
 
 const escapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+const attribute = (value: unknown) => String(value).replace(/[&<>"]/g, (c) => escapes[c]);
 const markups = new Map<string, string>();
 
 /**
@@ -118,10 +119,17 @@ export function iconMarkup(name: string): string | undefined {
     markup = drawing
       .map(([tag, attrs]) => {
         const set = Object.entries(attrs).filter(([, v]) => v !== undefined);
-        return `<${tag}${set.map(([k, v]) => ` ${k}="${String(v).replace(/[&<>"]/g, (c) => escapes[c])}"`).join('')}/>`;
+        return `<${tag}${set.map(([k, v]) => ` ${k}="${attribute(v)}"`).join('')}/>`;
       })
       .join('');
     markups.set(name, markup);
   }
   return markup;
+}
+
+/** Symbols of the named icons for a sprite, each with the element id `idOf` gives it. */
+export function spriteMarkup<N extends string>(names: readonly N[], idOf: (name: N) => string): string {
+  return names
+    .map((name) => `<symbol id="${attribute(idOf(name))}" viewBox="0 0 24 24">${iconMarkup(name) ?? ''}</symbol>`)
+    .join('');
 }
