@@ -246,6 +246,17 @@ describe('row menus', () => {
       await page.getByRole('main').click({ position: { x: 200, y: 300 } });
       expect(await menuOf(page).count()).toBe(0);
     }));
+
+  test('an open menu moves the rows below it down, and closing it moves them back', () =>
+    withBinder(async ({ page }) => {
+      const top = (title: string) => row(page, title).evaluate((el) => el.getBoundingClientRect().top);
+      const before = await top('s2');
+      const menu = await openMenu(page, 's1');
+      const bottom = await menu.evaluate((el) => el.getBoundingClientRect().bottom);
+      await expect.poll(() => top('s2')).toBeGreaterThanOrEqual(bottom);
+      await page.keyboard.press('Escape');
+      await expect.poll(() => top('s2')).toBe(before);
+    }));
 });
 
 describe('drag and drop', () => {
