@@ -3,7 +3,7 @@ import { svelte } from '@sveltejs/vite-plugin-svelte';
 import { resolve } from 'node:path';
 
 /** The editing engine's libraries: TipTap, ProseMirror and what they bring. */
-const EDITING_LIBRARIES = /\/node_modules\/(@tiptap|prosemirror-|linkifyjs|orderedmap|rope-sequence|w3c-keyname)\//;
+const EDITING_LIBRARIES = /\/node_modules\/(@tiptap|prosemirror-|orderedmap|rope-sequence|w3c-keyname)\//;
 
 // The interface is built into build/ui and packed into the executable from there.
 export default defineConfig({

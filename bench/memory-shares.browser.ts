@@ -9,15 +9,16 @@
 // run --config bench/vitest.config.ts bench/memory-shares.browser.ts; LARKPAGE_BENCH_CASES (a regex
 // over the cases' names) runs only those, LARKPAGE_BENCH_RUNS=N sets the rounds (2).
 import { test } from 'vitest';
-import { readdirSync, statSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, writeProject } from '../tests/e2e/harness';
+import { writeProject } from '../tests/e2e/harness';
 import { generateProject, LARGE_PROJECT, type GenerateOptions } from '../ui/project/generate';
 import { figure, median } from './figures';
 import {
   APP,
   closeProgram,
   distinctPages,
+  engineFloor,
   freshHome,
   launchProgram,
   memory,
@@ -50,12 +51,6 @@ interface Case {
   env?: Record<string, string>;
 }
 
-const smallestAsset = () => {
-  const dir = join(build, 'ui', 'assets');
-  const scripts = readdirSync(dir).filter((f) => f.endsWith('.js'));
-  return scripts.sort((a, b) => statSync(join(dir, a)).size - statSync(join(dir, b)).size)[0];
-};
-
 const ONLY = new RegExp(process.env.LARKPAGE_BENCH_CASES ?? '');
 const CASES: Case[] = [
   { name: 'the whole page' },
@@ -78,7 +73,7 @@ const CASES: Case[] = [
     script: hide('body > * { display: none !important }'),
     project: TINY_TEXTS,
   },
-  { name: 'floor: the engine showing a line of text', env: { LARKPAGE_BENCH_PAGE: `assets/${smallestAsset()}` } },
+  engineFloor(),
 ].filter((c) => ONLY.test(c.name));
 
 useDisplay();

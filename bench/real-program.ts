@@ -11,6 +11,7 @@ import {
   readFileSync,
   readSync,
   rmSync,
+  statSync,
   writeFileSync,
 } from 'node:fs';
 import { join } from 'node:path';
@@ -26,6 +27,18 @@ export const read = (path: string) => {
 };
 
 export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/**
+ * The engine's floor for start-up and idle memory: the same host and renderer showing the
+ * program's smallest file (a script chunk of a hundred bytes or so, drawn as a line of text) in
+ * place of its page.
+ */
+export function engineFloor(): { name: string; env: Record<string, string> } {
+  const dir = join(build, 'ui', 'assets');
+  const scripts = readdirSync(dir).filter((f) => f.endsWith('.js'));
+  const smallest = scripts.sort((a, b) => statSync(join(dir, a)).size - statSync(join(dir, b)).size)[0];
+  return { name: 'floor: the engine showing a line of text', env: { LARKPAGE_BENCH_PAGE: `assets/${smallest}` } };
+}
 
 /** The pid and every descendant of it. */
 export function tree(pid: number): number[] {

@@ -17,16 +17,17 @@
 // uses less than 10 ms of CPU in the next second.
 import { test } from 'vitest';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
-import { build, writeProject } from '../tests/e2e/harness';
+import { writeProject } from '../tests/e2e/harness';
 import { generateProject } from '../ui/project/generate';
 import { figure, median, percentile } from './figures';
 import {
   APP,
   closeProgram,
   distinctPages,
+  engineFloor,
   freshHome,
   launchProgram,
   memory,
@@ -152,17 +153,8 @@ async function untilReady(run: Run): Promise<Start> {
 
 const ms = (xs: number[]) => median(xs);
 
-// The engine's floor for start-up and idle memory beside them: the same host and renderer showing
-// the program's smallest file (a script chunk of a hundred bytes or so, drawn as a line of text)
-// in place of its page.
-const smallestAsset = () => {
-  const dir = join(build, 'ui', 'assets');
-  const scripts = readdirSync(dir).filter((f) => f.endsWith('.js'));
-  return scripts.sort((a, b) => statSync(join(dir, a)).size - statSync(join(dir, b)).size)[0];
-};
-const START_FLOORS: Renderer[] = [
-  { name: 'floor: the engine showing a line of text', env: { LARKPAGE_BENCH_PAGE: `assets/${smallestAsset()}` } },
-].filter((c) => ONLY.test(c.name));
+// The engine's floor for start-up and idle memory beside them.
+const START_FLOORS: Renderer[] = [engineFloor()].filter((c) => ONLY.test(c.name));
 
 test(
   'start-up and memory with the sample: first start with a fresh home, later start with its caches kept',
