@@ -17,7 +17,7 @@
 // uses less than 10 ms of CPU in the next second.
 import { test } from 'vitest';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
@@ -156,18 +156,61 @@ const ms = (xs: number[]) => median(xs);
 // The engine's floor for start-up and idle memory beside them.
 const START_FLOORS: Renderer[] = [engineFloor()].filter((c) => ONLY.test(c.name));
 
+// Each start of a home adds one entry to Mesa's shader cache until the cache settles, after
+// eight starts: llvmpipe compiles again a variant it has compiled before (the same code under a
+// new key, which depends on whether the variant before it was found in the cache). That is 60–130
+// ms on the web process's compositor thread just before the main screen, which then comes 30–60
+// ms later. A writer's later starts are settled ones: the later-start budgets are read there, in a
+// home whose shader cache comes from one started until it stopped growing; the home's second
+// start is printed beside them.
+const SHADER_CACHE = join('cache', 'mesa_shader_cache');
+
+function shaderEntries(home: string): number {
+  const dir = join(home, SHADER_CACHE);
+  if (!existsSync(dir)) return 0;
+  return readdirSync(dir, { recursive: true, withFileTypes: true }).filter((e) => e.isFile() && e.name !== 'index')
+    .length;
+}
+
+/** A home started until two starts in a row add nothing to its shader cache. */
+async function settledHome(renderer: Renderer): Promise<string> {
+  const home = freshHome();
+  for (let last = -1, same = 0, i = 0; same < 2 && i < 16; i++) {
+    const run = await launch(home, renderer);
+    await untilReady(run);
+    await closeProgram(run, 10_000);
+    const entries = shaderEntries(home);
+    same = entries === last ? same + 1 : 0;
+    last = entries;
+  }
+  return home;
+}
+
 test(
-  'start-up and memory with the sample: first start with a fresh home, later start with its caches kept',
+  'start-up and memory with the sample: first start with a fresh home, later starts with its caches kept',
   async () => {
     const first = new Map<string, Start[]>();
+    const second = new Map<string, Start[]>();
     const later = new Map<string, Start[]>();
     const idle = new Map<string, ReturnType<typeof idleMemory>[]>();
     const afterReady = new Map<string, number[]>();
+    // Shader-cache entries each second and later start added: what the settled cache spared.
+    const compiled = new Map<Map<string, Start[]>, Map<string, number[]>>([
+      [second, new Map()],
+      [later, new Map()],
+    ]);
     const cases = [...RENDERERS, ...START_FLOORS];
+    const settled = new Map<string, string>();
+    for (const renderer of cases) settled.set(renderer.name, await settledHome(renderer));
     for (let r = 0; r < RUNS; r++) {
       for (const renderer of cases) {
         const home = freshHome();
-        for (const kind of [first, later]) {
+        for (const kind of [first, second, later]) {
+          if (kind === later) {
+            rmSync(join(home, SHADER_CACHE), { recursive: true, force: true });
+            cpSync(join(settled.get(renderer.name)!, SHADER_CACHE), join(home, SHADER_CACHE), { recursive: true });
+          }
+          const entries = shaderEntries(home);
           // The window's paints too (only here, not while keys are timed): when the main screen reached the screen.
           const run = await launch(home, renderer, { LARKPAGE_BENCH_PAINTS: '1' });
           const start = await untilReady(run);
@@ -181,14 +224,18 @@ test(
             afterReady.set(renderer.name, [...(afterReady.get(renderer.name) ?? []), spent]);
           }
           await closeProgram(run, 10_000);
+          const counts = compiled.get(kind);
+          if (counts) counts.set(renderer.name, [...(counts.get(renderer.name) ?? []), shaderEntries(home) - entries]);
         }
         removeHome(home);
       }
     }
+    for (const home of settled.values()) removeHome(home);
     for (const { name } of cases) {
       const budget = (b: number) => (name === RENDERERS[0]?.name ? b : null);
       const f = first.get(name)!;
       const l = later.get(name)!;
+      const sec = second.get(name)!;
       figure(`first start to main screen drawn, ${name}`, ms(f.map((s) => s.mainScreenMs)), budget(1200));
       figure(`first start to main screen in the window, ${name}`, ms(f.map((s) => s.onScreenMs)), null);
       figure(`first start to ready, ${name}`, ms(f.map((s) => s.readyMs)), budget(1500));
@@ -202,6 +249,10 @@ test(
       figure(`later start to main screen drawn, ${name}`, ms(l.map((s) => s.mainScreenMs)), budget(800));
       figure(`later start to main screen in the window, ${name}`, ms(l.map((s) => s.onScreenMs)), null);
       figure(`later start to ready, ${name}`, ms(l.map((s) => s.readyMs)), budget(1000));
+      figure(`second start to main screen drawn, ${name}`, ms(sec.map((s) => s.mainScreenMs)), null);
+      figure(`second start to ready, ${name}`, ms(sec.map((s) => s.readyMs)), null);
+      figure(`shaders compiled, second start, ${name}`, ms(compiled.get(second)!.get(name)!), null, 'entries');
+      figure(`shaders compiled, later start, ${name}`, ms(compiled.get(later)!.get(name)!), null, 'entries');
       figure(`later start CPU to ready, ${name}`, ms(l.map((s) => s.cpuMs)), null);
       figure(`later start CPU in the ${AFTER_READY_MS / 1000} s after ready, ${name}`, ms(afterReady.get(name)!), null);
       const m = idle.get(name)!;
@@ -465,6 +516,6 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
 
 test('machine load while the real window was measured', () => {
   // Other work on the machine shows in every figure above: the 1-minute load average per core at each start.
-  figure('real window: load average per core at the starts, median', ms(loads), null, '');
-  figure('real window: load average per core at the starts, max', Math.max(...loads), null, '');
+  figure('real window: load average per core at the starts, median', ms(loads), null, 'entries');
+  figure('real window: load average per core at the starts, max', Math.max(...loads), null, 'entries');
 });
