@@ -381,6 +381,7 @@ int start_failed(const std::string& description) {
 int run_app(const AppOptions& options) {
   const Result<std::string> key = make_invoke_key();
   if (!key) return start_failed(key.error());
+  prepare_display();
   if (!gtk_init_check()) {
     const char* display = g_getenv("DISPLAY");
     return start_failed(std::string("cannot open display ") + (display ? display : "(unset)"));

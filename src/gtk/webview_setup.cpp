@@ -133,6 +133,14 @@ void watch_frames(GtkWidget* window, gpointer source) {
                    source);
 }
 
+GraphicsProbe this_machine() {
+  return {[](const char* name) -> std::optional<std::string> {
+            const char* value = g_getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+          },
+          has_render_node, gl_renderer};
+}
+
 }  // namespace
 
 void keep_frame_memory(GtkWindow* window) {
@@ -141,13 +149,16 @@ void keep_frame_memory(GtkWindow* window) {
   g_signal_connect(window, "realize", G_CALLBACK(watch_frames), trim_when_idle());
 }
 
+void prepare_display() {
+  const std::optional<Rendering> choice = choose_rendering_without_gl(this_machine());
+  if (!choice) return;
+  for (const auto& [name, value] : display_environment(*choice)) {
+    g_setenv(name.c_str(), value.c_str(), FALSE);
+  }
+}
+
 Rendering choose_rendering() {
-  const GraphicsProbe probe{[](const char* name) -> std::optional<std::string> {
-                              const char* value = g_getenv(name);
-                              return value ? std::optional<std::string>(value) : std::nullopt;
-                            },
-                            has_render_node, gl_renderer};
-  const Rendering choice = choose_rendering(probe);
+  const Rendering choice = choose_rendering(this_machine());
   for (const auto& [name, value] : rendering_environment(choice)) {
     g_setenv(name.c_str(), value.c_str(), TRUE);
   }

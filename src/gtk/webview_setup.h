@@ -7,6 +7,10 @@
 
 namespace larkpage::gtk {
 
+// Sets what GDK needs to know before it opens the display, where the renderer is known without a
+// GL context. Call before GTK is initialised.
+void prepare_display();
+
 // Picks the renderer for this machine and sets the variables that put it into effect. Call after
 // GTK is initialised and before any web view starts its processes (they inherit the variables).
 Rendering choose_rendering();

@@ -29,6 +29,10 @@ struct GraphicsProbe {
 // node) gets CPU raster and cairo; a real GPU keeps the defaults.
 [[nodiscard]] Rendering choose_rendering(const GraphicsProbe& probe);
 
+// The choice where it needs no GL context (the user's variables, or no render node), which is
+// known before GTK opens the display; none where it needs one.
+[[nodiscard]] std::optional<Rendering> choose_rendering_without_gl(const GraphicsProbe& probe);
+
 // Whether a GL renderer string names one of Mesa's software rasterisers (or another software GL).
 [[nodiscard]] bool is_software_gl(std::string_view renderer);
 
@@ -42,6 +46,11 @@ struct GraphicsProbe {
 
 // The variables (name, value) that put a choice into effect, for the host and its web processes.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> rendering_environment(
+    Rendering choice);
+
+// Variables (name, value) for GDK under a choice known before it opens the display; each is set
+// only where the user has not set it already.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> display_environment(
     Rendering choice);
 
 // Variables (name, value) for the memory allocator of the web processes under a choice; each is

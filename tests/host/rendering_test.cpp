@@ -35,6 +35,15 @@ TEST_P(ChooseRendering, PicksPerMachine) {
                       }};
   EXPECT_EQ(choose_rendering(probe), c.expected);
   EXPECT_EQ(asked_gl, c.asks_gl);
+  // Before the display is open only a choice that needs no GL can be made, and it is the same one.
+  asked_gl = false;
+  const std::optional<Rendering> early = choose_rendering_without_gl(probe);
+  EXPECT_FALSE(asked_gl);
+  if (c.asks_gl) {
+    EXPECT_EQ(early, std::nullopt);
+  } else {
+    EXPECT_EQ(early, c.expected);
+  }
 }
 
 const std::string kIntel = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
@@ -95,6 +104,13 @@ TEST(RenderingEnvironment, OnlyCpuRasterSetsVariables) {
             (Vars{{"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"}, {"GSK_RENDERER", "cairo"}}));
   EXPECT_EQ(rendering_environment(Rendering::kDefaults), Vars{});
   EXPECT_EQ(rendering_environment(Rendering::kAsUserSet), Vars{});
+}
+
+TEST(RenderingEnvironment, OnlyCpuRasterTellsGdkToTakeEgl) {
+  using Vars = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(display_environment(Rendering::kCpuRaster), (Vars{{"GDK_DEBUG", "gl-egl"}}));
+  EXPECT_EQ(display_environment(Rendering::kDefaults), Vars{});
+  EXPECT_EQ(display_environment(Rendering::kAsUserSet), Vars{});
 }
 
 TEST(RenderingEnvironment, OnlyCpuRasterLimitsTheWebProcessArenas) {
