@@ -5,7 +5,9 @@
 // LARKPAGE_BENCH_TIMELINE_RUNS=N homes, each started fresh and then once more with its caches;
 // LARKPAGE_BENCH_TIMELINE_ENV='{"NAME": "value"}' added to the program's environment, e.g.
 // LARKPAGE_BENCH_PAGE naming another of the program's files to show in place of its page;
-// LARKPAGE_BENCH_TIMELINE_CSS='rules' laid over the page's style sheets).
+// LARKPAGE_BENCH_TIMELINE_CSS='rules' laid over the page's style sheets;
+// LARKPAGE_BENCH_TIMELINE_AFTER=ms followed after the main screen, 1000 unless set, e.g. 2500 to
+// see the way to ready; LARKPAGE_BENCH_TIMELINE_THREAD_MS=ms, the least CPU a thread shows with, 20).
 import { afterAll, test } from 'vitest';
 import { readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -27,16 +29,15 @@ import {
 const PAGE_SCRIPT = join(tmpdir(), `larkpage-start-timeline-${process.pid}.js`);
 writeFileSync(
   PAGE_SCRIPT,
-  read(join(import.meta.dirname, 'start-timeline.js')).replace(
-    '__TIMELINE_CSS__',
-    JSON.stringify(process.env.LARKPAGE_BENCH_TIMELINE_CSS ?? ''),
-  ),
+  read(join(import.meta.dirname, 'start-timeline.js'))
+    .replace('__TIMELINE_CSS__', JSON.stringify(process.env.LARKPAGE_BENCH_TIMELINE_CSS ?? ''))
+    .replace('__TIMELINE_AFTER__', String(Number(process.env.LARKPAGE_BENCH_TIMELINE_AFTER || 1000))),
 );
 const STEP_MS = Number(process.env.LARKPAGE_BENCH_TIMELINE_STEP || 50);
 const RUNS = Number(process.env.LARKPAGE_BENCH_TIMELINE_RUNS || 2);
 const EXTRA_ENV = JSON.parse(process.env.LARKPAGE_BENCH_TIMELINE_ENV ?? '{}') as Record<string, string>;
 // A thread with less CPU than this over the whole start is left out of the table.
-const SHOWN_THREAD_MS = 20;
+const SHOWN_THREAD_MS = Number(process.env.LARKPAGE_BENCH_TIMELINE_THREAD_MS || 20);
 
 useDisplay();
 afterAll(() => rmSync(PAGE_SCRIPT, { force: true }));
