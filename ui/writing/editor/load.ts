@@ -14,8 +14,15 @@ let loading: Promise<Engine> | null = null;
  */
 export function loadEngine(): Promise<Engine> {
   loading ??= new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve)))
-    .then(() => import('./engine'))
-    .then((loaded) => (engine = loaded));
+    .then(() => {
+      // Marks for the benchmarks: when the engine's chunk was asked for and when it had run.
+      performance.mark('larkpage:engine-asked');
+      return import('./engine');
+    })
+    .then((loaded) => {
+      performance.mark('larkpage:engine');
+      return (engine = loaded);
+    });
   return loading;
 }
 
