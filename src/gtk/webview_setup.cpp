@@ -166,6 +166,9 @@ Rendering choose_rendering() {
   for (const auto& [name, value] : allocator_environment(choice)) {
     g_setenv(name.c_str(), value.c_str(), FALSE);
   }
+  for (const auto& [name, value] : collector_environment()) {
+    g_setenv(name.c_str(), value.c_str(), FALSE);
+  }
   // WebKit follows GTK's setting, read when its web process starts.
   if (!overlay_scrollbars(choice)) {
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);

@@ -125,6 +125,20 @@ std::vector<std::pair<std::string, std::string>> allocator_environment(Rendering
   return {};
 }
 
+// JavaScriptCore collects the young objects on a timer armed by allocation, its delay the last
+// such collection's length (10 ms before the first) over a share of CPU that grows 0.25% per MB
+// allocated: after the start's 7 MB the first collection came 570 ms later, 350–450 ms after the
+// page had gone quiet, and ended the busy period itself (12 ms of the main thread, 25–30 ms of
+// its helpers). At 2% per MB it comes 100 ms after, while the page is still busy drawing the
+// editor: the later start ready at 1.39–1.50 s against 1.66–1.72 (two runs of both orders, load
+// 0.2–0.8 per core), typing in the 23,000-word scene unchanged (p95 32–37 ms against 30–39).
+// Higher shares, or a cap above 10% of CPU, brought a first collection during the main screen's
+// build and a second one after the quiet had begun. A collection of everything still follows
+// about 4 s later, as before. WebKitGTK 6.0 has no call that collects at a time of our choosing.
+std::vector<std::pair<std::string, std::string>> collector_environment() {
+  return {{"JSC_percentCPUPerMBForEdenTimer", "0.02"}};
+}
+
 // WebKit composites through llvmpipe even when it rasterises on the CPU, and by default it
 // recomposites the whole view each frame: typing in the 23,000-word scene, 79 of the web process's
 // 101 ms of CPU per key were llvmpipe's threads. Compositing only the damaged part: 22 of 46 ms,

@@ -58,6 +58,10 @@ struct GraphicsProbe {
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> allocator_environment(
     Rendering choice);
 
+// Variables (name, value) for the script engine's collector in the web processes, under every
+// choice; each is set only where the user has not set it already.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> collector_environment();
+
 // The web view's features (WebKit's identifiers) that a choice turns on in its settings.
 [[nodiscard]] std::vector<std::string> rendering_features(Rendering choice);
 
