@@ -6,6 +6,7 @@
 // (LARKPAGE_BENCH_ONLY=start: start-up and memory only, no typing; `-t typing`: typing alone).
 // For finding where the time goes: LARKPAGE_BENCH_CASES (a regex over the renderers' and floors'
 // names) runs only those; LARKPAGE_BENCH_THREADS=1 prints each thread's CPU per key;
+// LARKPAGE_BENCH_READY_TRACE=1 prints each start's CPU per sample from the main screen to ready;
 // LARKPAGE_BENCH_TYPING_RUNS=N sets the typing runs per case; LARKPAGE_BENCH_KEYS=DIR keeps each
 // run's per-key record beside the text typed;
 // LARKPAGE_BENCH_PERF=DIR records `perf record -g` while the keys are typed; a renderer in
@@ -123,17 +124,30 @@ async function untilReady(run: Run): Promise<Start> {
     | (Record<'main_screen_epoch_ms' | 'dcl_epoch_ms' | 'open_epoch_ms' | 'ready_epoch_ms', number> & { title: string })
     | null = null;
   let first = -1;
+  let shownAt = -1;
   for (const deadline = Date.now() + 90_000; Date.now() < deadline; await sleep(50)) {
     samples.push({ at: Date.now(), ...cpu(tree(run.host)) });
     if (!shown && read(startFile)) {
       shown = JSON.parse(read(startFile));
-      first = samples.length - 1;
+      first = shownAt = samples.length - 1;
     }
     if (!shown) continue;
     const last = samples[samples.length - 1];
     for (let i = first; i < samples.length && last.at - samples[i].at >= 1000; i++) {
       const j = samples.findIndex((s, k) => k > i && s.at - samples[i].at >= 1000);
       if (samples[j].liveNs - samples[i].liveNs < 10e6) {
+        // LARKPAGE_BENCH_READY_TRACE=1: the tree's CPU per sample from the main screen to ready.
+        if (process.env.LARKPAGE_BENCH_READY_TRACE)
+          console.log(
+            `ready at ${samples[i].at - run.startEpoch} ms; ms from start: CPU ms since the sample before\n` +
+              samples
+                .slice(shownAt, j + 1)
+                .map(
+                  (s, k) =>
+                    `${s.at - run.startEpoch}: ${((s.liveNs - samples[shownAt + k - 1].liveNs) / 1e6).toFixed(1)}`,
+                )
+                .join(', '),
+          );
         return {
           dclMs: shown.dcl_epoch_ms - run.startEpoch,
           openMs: shown.open_epoch_ms - run.startEpoch,
