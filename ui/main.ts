@@ -1,4 +1,6 @@
 /** Entry point: mounts the shell into #app. */
+// First, so that its worker starts before the rest of the script runs.
+import './intl/warm';
 import { mount } from 'svelte';
 import './style/index.css';
 import App from './shell/App.svelte';

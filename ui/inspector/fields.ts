@@ -1,4 +1,5 @@
 /** The Inspector's rules for what its fields store and show, apart from the view. */
+import { SHOWN_DATE } from '../intl/formats';
 import { newLabelId, type LabelEntry } from '../project';
 
 /** Colours given to added labels, by the number of labels before adding, in turn. */
@@ -53,15 +54,13 @@ export function newLabel(labels: readonly LabelEntry[], now = Date.now()): Label
   return { id: newLabelId(now), name: 'New label', color: LABEL_PALETTE[labels.length % LABEL_PALETTE.length] };
 }
 
-// Made once: building a formatter per call costs more than a keystroke may (the footer's "Edited" changes with every one).
-const DATES = new Intl.DateTimeFormat(undefined, {
-  month: 'short',
-  day: 'numeric',
-  hour: 'numeric',
-  minute: '2-digit',
-});
+// Made once, as it is first needed: building a formatter per call costs more than a keystroke may
+// (the footer's "Edited" changes with every one); made as the module loaded, it paid the locale
+// tables' set-up on the main thread, which by its first use the warming worker (intl/warm.ts) has done.
+let dates: Intl.DateTimeFormat | null = null;
 
 /** A time as the Inspector shows it: abbreviated month, day, hour and two-digit minute, in the user's locale. */
 export function shownDate(ms: number): string {
-  return DATES.format(ms);
+  dates ??= new Intl.DateTimeFormat(undefined, SHOWN_DATE);
+  return dates.format(ms);
 }
