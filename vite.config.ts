@@ -5,6 +5,31 @@ import { resolve } from 'node:path';
 /** The editing engine's libraries: TipTap, ProseMirror and what they bring. */
 const EDITING_LIBRARIES = /\/node_modules\/(@tiptap|prosemirror-|orderedmap|rope-sequence|w3c-keyname)\//;
 
+type ModuleInfo = { importedIds: readonly string[] } | null;
+let mainClosure: Set<string> | null = null;
+let closureOf: unknown = null;
+
+/**
+ * Whether the main script's static imports reach the module. Such a module stays in the main
+ * script: left to itself, the bundler moves what the lazily loaded parts share with the main
+ * script into a chunk of its own, which the page finds only once the main script is read.
+ */
+function staticallyFromMain(id: string, info: (id: string) => ModuleInfo): boolean {
+  if (closureOf !== info) {
+    closureOf = info;
+    mainClosure = new Set();
+    const main = resolve(import.meta.dirname, 'ui/main.ts');
+    const work = [main];
+    while (work.length) {
+      const next = work.pop()!;
+      if (mainClosure.has(next)) continue;
+      mainClosure.add(next);
+      work.push(...(info(next)?.importedIds ?? []));
+    }
+  }
+  return mainClosure!.has(id);
+}
+
 // The interface is built into build/ui and packed into the executable from there.
 export default defineConfig({
   root: 'ui',
@@ -28,9 +53,10 @@ export default defineConfig({
         assetFileNames: 'assets/[name]-[hash][extname]',
         // The bridge client is its own chunk, shared by the fs and dialog wrappers; the editing
         // engine's libraries are one, shared by the editors and the Compile dialog.
-        manualChunks: (id: string) => {
+        manualChunks: (id: string, { getModuleInfo }) => {
           if (id.endsWith('/ui/host/core.ts')) return 'core';
           if (EDITING_LIBRARIES.test(id)) return 'editing';
+          if (staticallyFromMain(id, getModuleInfo)) return 'index';
           return undefined;
         },
       },
