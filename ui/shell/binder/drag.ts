@@ -18,6 +18,18 @@ function setHint(id: string, pos: DropPos): void {
   if (hint?.id !== id || hint.pos !== pos) shell.dropHint = { id, pos };
 }
 
+/**
+ * The row whose line a drag event is on, for the tree's handlers: one set for all its rows rather
+ * than one per row, each added as the Binder mounts. Null outside a line (the gaps, an open menu).
+ */
+export function lineOf(event: Event, rows: readonly BinderRow[]): { row: BinderRow; line: HTMLElement } | null {
+  const line = event.target instanceof Element ? event.target.closest<HTMLElement>('.line') : null;
+  const item = line?.parentElement;
+  if (!line || item?.getAttribute('role') !== 'treeitem') return null;
+  const row = rows.find((r) => r.id === item.dataset.id);
+  return row ? { row, line } : null;
+}
+
 /** Over a row: accepts the drop and shows where it lands when the move is allowed, else refuses it. */
 export function dragOver(row: BinderRow, event: DragEvent, box: DOMRect): void {
   const dragged = shell.drag;
@@ -32,10 +44,10 @@ export function dragOver(row: BinderRow, event: DragEvent, box: DOMRect): void {
   }
 }
 
-/** Leaving a row (not merely into one of its parts) takes its hint away. */
-export function dragLeave(row: BinderRow, event: DragEvent): void {
+/** Leaving a row's line (not merely into one of its parts) takes its hint away. */
+export function dragLeave(row: BinderRow, line: HTMLElement, event: DragEvent): void {
   const into = event.relatedTarget;
-  if (into instanceof Node && event.currentTarget instanceof Node && event.currentTarget.contains(into)) return;
+  if (into instanceof Node && line.contains(into)) return;
   if (shell.dropHint?.id === row.id) shell.dropHint = null;
 }
 
