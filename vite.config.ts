@@ -6,28 +6,31 @@ import { resolve } from 'node:path';
 const EDITING_LIBRARIES = /\/node_modules\/(@tiptap|prosemirror-|orderedmap|rope-sequence|w3c-keyname)\//;
 
 type ModuleInfo = { importedIds: readonly string[] } | null;
-let mainClosure: Set<string> | null = null;
+interface GraphAccess {
+  getModuleInfo: (id: string) => ModuleInfo;
+}
+let mainClosure = new Set<string>();
 let closureOf: unknown = null;
 
 /**
- * Whether the main script's static imports reach the module. Such a module stays in the main
- * script: left to itself, the bundler moves what the lazily loaded parts share with the main
- * script into a chunk of its own, which the page finds only once the main script is read.
+ * Whether the page's entry (index.html and the main script) reaches the module by static imports.
+ * Such a module stays in the main script: left to itself, the bundler moves what the lazily loaded
+ * parts share with the main script into a chunk of its own, which the page fetches as a second
+ * script before it can run the first.
  */
-function staticallyFromMain(id: string, info: (id: string) => ModuleInfo): boolean {
-  if (closureOf !== info) {
-    closureOf = info;
+function fromEntry(id: string, graph: GraphAccess): boolean {
+  if (closureOf !== graph.getModuleInfo) {
+    closureOf = graph.getModuleInfo;
     mainClosure = new Set();
-    const main = resolve(import.meta.dirname, 'ui/main.ts');
-    const work = [main];
+    const work = [resolve(import.meta.dirname, 'ui/index.html')];
     while (work.length) {
       const next = work.pop()!;
       if (mainClosure.has(next)) continue;
       mainClosure.add(next);
-      work.push(...(info(next)?.importedIds ?? []));
+      work.push(...(graph.getModuleInfo(next)?.importedIds ?? []));
     }
   }
-  return mainClosure!.has(id);
+  return mainClosure.has(id);
 }
 
 // The interface is built into build/ui and packed into the executable from there.
@@ -53,10 +56,10 @@ export default defineConfig({
         assetFileNames: 'assets/[name]-[hash][extname]',
         // The bridge client is its own chunk, shared by the fs and dialog wrappers; the editing
         // engine's libraries are one, shared by the editors and the Compile dialog.
-        manualChunks: (id: string, { getModuleInfo }) => {
+        manualChunks: (id: string, graph: GraphAccess) => {
           if (id.endsWith('/ui/host/core.ts')) return 'core';
           if (EDITING_LIBRARIES.test(id)) return 'editing';
-          if (staticallyFromMain(id, getModuleInfo)) return 'index';
+          if (fromEntry(id, graph)) return 'index';
           return undefined;
         },
       },
