@@ -59,7 +59,11 @@ export async function inSession(
 ): Promise<void> {
   const session = await openSession(browser, options);
   try {
-    if (options.view) await session.page.getByRole('tab', { name: options.view }).click();
+    if (options.view) {
+      await session.page.getByRole('tab', { name: options.view }).click();
+      // Chosen this soon after the start, the view's script may still be on its way: wait until it is drawn.
+      await session.page.locator('main[aria-label="Main view"] > .view').waitFor();
+    }
     await body(session);
   } finally {
     await session.close();
