@@ -163,6 +163,8 @@ describe('the palette', () => {
   test('arrows move the active entry within the list; nothing matching shows so and Enter does nothing', () =>
     withSession(async ({ page }) => {
       await page.keyboard.press('Control+k');
+      // Its script may still be on its way this soon after the start.
+      await query(page).waitFor();
       const activeEntry = () =>
         page.evaluate(() => {
           const id = document.activeElement?.getAttribute('aria-activedescendant');
