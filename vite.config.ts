@@ -47,6 +47,12 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: false,
     reportCompressedSize: false,
+    // One style sheet for the whole interface, loaded with the page: a lazily loaded part with a
+    // sheet of its own added it to the document as it came, and each sheet added restyled the
+    // whole main screen. With the parts warmed after the editing engine, CPU to a later start's
+    // ready was 2.06 s against 1.79 with no warm-ups; with one sheet 1.75–1.78 s against 1.90–1.96
+    // (both orders in one run each, load 0.1–0.3 per core), the first start's 120–130 ms less.
+    cssCodeSplit: false,
     // The editing engine is a chunk of its own, loaded after the main screen's first frame.
     chunkSizeWarningLimit: 1024,
     rollupOptions: {
