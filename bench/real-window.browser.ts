@@ -530,6 +530,6 @@ test.skipIf(process.env.LARKPAGE_BENCH_ONLY === 'start')(
 
 test('machine load while the real window was measured', () => {
   // Other work on the machine shows in every figure above: the 1-minute load average per core at each start.
-  figure('real window: load average per core at the starts, median', ms(loads), null, 'entries');
-  figure('real window: load average per core at the starts, max', Math.max(...loads), null, 'entries');
+  figure('real window: load average per core at the starts, median', ms(loads), null, '');
+  figure('real window: load average per core at the starts, max', Math.max(...loads), null, '');
 });
