@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gobject.h"
@@ -141,6 +142,13 @@ GraphicsProbe this_machine() {
           has_render_node, gl_renderer};
 }
 
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+// overwrite: whether a value the user set gives way to ours.
+void set_variables(const Variables& variables, bool overwrite) {
+  for (const auto& [name, value] : variables) g_setenv(name.c_str(), value.c_str(), overwrite);
+}
+
 }  // namespace
 
 void keep_frame_memory(GtkWindow* window) {
@@ -151,24 +159,15 @@ void keep_frame_memory(GtkWindow* window) {
 
 void prepare_display() {
   const std::optional<Rendering> choice = choose_rendering_without_gl(this_machine());
-  if (!choice) return;
-  for (const auto& [name, value] : display_environment(*choice)) {
-    g_setenv(name.c_str(), value.c_str(), FALSE);
-  }
+  if (choice) set_variables(display_environment(*choice), false);
 }
 
 Rendering choose_rendering() {
   const Rendering choice = choose_rendering(this_machine());
-  for (const auto& [name, value] : rendering_environment(choice)) {
-    g_setenv(name.c_str(), value.c_str(), TRUE);
-  }
+  set_variables(rendering_environment(choice), true);
   // The host's own allocator read its settings at start: these reach the web processes only.
-  for (const auto& [name, value] : allocator_environment(choice)) {
-    g_setenv(name.c_str(), value.c_str(), FALSE);
-  }
-  for (const auto& [name, value] : collector_environment()) {
-    g_setenv(name.c_str(), value.c_str(), FALSE);
-  }
+  set_variables(allocator_environment(choice), false);
+  set_variables(collector_environment(), false);
   // WebKit follows GTK's setting, read when its web process starts.
   if (!overlay_scrollbars(choice)) {
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
