@@ -387,6 +387,7 @@ int run_app(const AppOptions& options) {
     return start_failed(std::string("cannot open display ") + (display ? display : "(unset)"));
   }
   const Rendering rendering = choose_rendering();
+  preload_for_web_processes();
   auto app = adopt(gtk_application_new(kAppId.data(), G_APPLICATION_NON_UNIQUE));
   Program program(options, *key, rendering);
   program.watch_session(app.get());

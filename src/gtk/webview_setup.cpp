@@ -1,10 +1,11 @@
-// The probes behind the renderer choice, and the spell checker's languages.
+// The probes behind the renderer choice, the library preloaded, and the spell checker's languages.
 #include "webview_setup.h"
 
 #include <cairo-xlib.h>
 #include <epoxy/gl.h>
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
+#include <link.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "gobject.h"
+#include "loader.h"
 #include "rendering.h"
 #include "spelling.h"
 
@@ -150,6 +152,17 @@ void set_variables(const Variables& variables, bool overwrite) {
 }
 
 }  // namespace
+
+void preload_for_web_processes() {
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  set_variables(loader_environment(loaded), false);
+}
 
 void keep_frame_memory(GtkWindow* window) {
   mallopt(M_MMAP_THRESHOLD, kFrameMemoryBytes);

@@ -15,6 +15,10 @@ void prepare_display();
 // GTK is initialised and before any web view starts its processes (they inherit the variables).
 Rendering choose_rendering();
 
+// Sets the library WebKit's processes load first, to spare each start some 20 ms of symbol lookups
+// (see loader.h). Call before any web view starts its processes.
+void preload_for_web_processes();
+
 // Turns on the web view features that the renderer chosen needs; a feature this WebKit lacks is
 // skipped.
 void apply_rendering_features(WebKitSettings* settings, Rendering choice);
