@@ -90,6 +90,11 @@ function cpu(pids: number[]): { liveNs: number; totalMs: number } {
   return { liveNs: threadsCpuNs(pids), totalMs: ticks * TICK_MS };
 }
 
+/** CPU in ns of each thread of the tree, keyed by role, thread name and id. */
+function threadNs(pids: number[]): Map<string, number> {
+  return new Map(threads(pids).map((t) => [`${ROLES[t.process] ?? 'helpers'}/${t.name}/${t.tid}`, t.ns]));
+}
+
 /** Memory per role and, beside it, the tree's distinct pages. */
 function idleMemory(pids: number[]) {
   return { ...memory(pids), distinct: distinctPages(pids) ?? NaN };
@@ -119,14 +124,16 @@ interface Start {
 /** Samples the tree until the main screen is drawn and the tree is then quiet for a second. */
 async function untilReady(run: Run): Promise<Start> {
   const startFile = join(run.home, APP, 'bench', 'start.json');
-  const samples: { at: number; liveNs: number; totalMs: number }[] = [];
+  const samples: { at: number; liveNs: number; totalMs: number; threads?: Map<string, number> }[] = [];
+  const trace = Boolean(process.env.LARKPAGE_BENCH_READY_TRACE);
   let shown:
     | (Record<'main_screen_epoch_ms' | 'dcl_epoch_ms' | 'open_epoch_ms' | 'ready_epoch_ms', number> & { title: string })
     | null = null;
   let first = -1;
   let shownAt = -1;
   for (const deadline = Date.now() + 90_000; Date.now() < deadline; await sleep(50)) {
-    samples.push({ at: Date.now(), ...cpu(tree(run.host)) });
+    const pids = tree(run.host);
+    samples.push({ at: Date.now(), ...cpu(pids), threads: trace ? threadNs(pids) : undefined });
     if (!shown && read(startFile)) {
       shown = JSON.parse(read(startFile));
       first = shownAt = samples.length - 1;
@@ -136,16 +143,22 @@ async function untilReady(run: Run): Promise<Start> {
     for (let i = first; i < samples.length && last.at - samples[i].at >= 1000; i++) {
       const j = samples.findIndex((s, k) => k > i && s.at - samples[i].at >= 1000);
       if (samples[j].liveNs - samples[i].liveNs < 10e6) {
-        // LARKPAGE_BENCH_READY_TRACE=1: the tree's CPU per sample from the main screen to ready.
-        if (process.env.LARKPAGE_BENCH_READY_TRACE)
+        // LARKPAGE_BENCH_READY_TRACE=1: the tree's CPU per sample from the main screen to ready,
+        // and beside it the threads that spent at least half a millisecond of it.
+        if (trace)
           console.log(
             `ready at ${samples[i].at - run.startEpoch} ms; ms from start: CPU ms since the sample before\n` +
               samples
                 .slice(shownAt, j + 1)
-                .map(
-                  (s, k) =>
-                    `${s.at - run.startEpoch}: ${((s.liveNs - samples[shownAt + k - 1].liveNs) / 1e6).toFixed(1)}`,
-                )
+                .map((s, k) => {
+                  const before = samples[shownAt + k - 1];
+                  const busy = [...(s.threads ?? [])]
+                    .map(([name, ns]) => [name, (ns - (before.threads?.get(name) ?? ns)) / 1e6] as const)
+                    .filter(([, ms]) => ms >= 0.5)
+                    .map(([name, ms]) => `${name} ${ms.toFixed(1)}`);
+                  const spent = ((s.liveNs - before.liveNs) / 1e6).toFixed(1);
+                  return `${s.at - run.startEpoch}: ${spent}` + (busy.length ? ` (${busy.join(', ')})` : '');
+                })
                 .join(', '),
           );
         return {
