@@ -144,7 +144,8 @@ async function untilReady(run: Run): Promise<Start> {
       const j = samples.findIndex((s, k) => k > i && s.at - samples[i].at >= 1000);
       if (samples[j].liveNs - samples[i].liveNs < 10e6) {
         // LARKPAGE_BENCH_READY_TRACE=1: the tree's CPU per sample from the main screen to ready,
-        // and beside it the threads that spent at least half a millisecond of it.
+        // and beside it the threads that spent at least half a millisecond of it (read just after
+        // the total, so a thread's share can fall in the sample after).
         if (trace)
           console.log(
             `ready at ${samples[i].at - run.startEpoch} ms; ms from start: CPU ms since the sample before\n` +
