@@ -5,6 +5,9 @@
 // the page's own style laid over it from the start (display: none, or visibility: hidden for the
 // main view so the panes keep their places), and from memory with texts of a word or two each.
 //
+// The same project at 10 and 100 documents shows what grows with its size; the web process's
+// memory is also split into anonymous pages (heaps, buffers) and the library pages it has touched.
+//
 // Opt-in, as it takes some minutes: LARKPAGE_BENCH_SHARES=1 LARKPAGE_BUILD=$PWD/build npx vitest
 // run --config bench/vitest.config.ts bench/memory-shares.browser.ts; LARKPAGE_BENCH_CASES (a regex
 // over the cases' names) runs only those, LARKPAGE_BENCH_RUNS=N sets the rounds (2).
@@ -13,6 +16,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
 import { generateProject, LARGE_PROJECT, type GenerateOptions } from '../ui/project/generate';
+import type { Project } from '../ui/project/records';
 import { figure, median } from './figures';
 import {
   APP,
@@ -48,7 +52,30 @@ interface Case {
   name: string;
   script?: string;
   project?: GenerateOptions;
+  /** Changes the generated project before it is written. */
+  edit?: (project: Project) => void;
   env?: Record<string, string>;
+}
+
+/** The document the program opens first: the first leaf of the Draft. */
+function firstDocument(project: Project): string {
+  let id = project.meta.draftId;
+  while (project.meta.nodes[id].children.length > 0) id = project.meta.nodes[id].children[0];
+  return id;
+}
+
+/** The web process's private dirty anonymous pages and the resident pages of its mapped files, in MB. */
+function webSplit(pid: number): { anon: number; files: number } {
+  let anon = 0;
+  let files = 0;
+  let named = false;
+  for (const line of read(`/proc/${pid}/smaps`).split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/.exec(line);
+    if (head) named = head[1].startsWith('/');
+    else if (named && line.startsWith('Rss:')) files += Number(line.split(/\s+/)[1]) / 1024;
+    else if (!named && line.startsWith('Private_Dirty:')) anon += Number(line.split(/\s+/)[1]) / 1024;
+  }
+  return { anon, files };
 }
 
 const ONLY = new RegExp(process.env.LARKPAGE_BENCH_CASES ?? '');
@@ -69,6 +96,26 @@ const CASES: Case[] = [
   { name: 'nothing drawn', script: hide('body > * { display: none !important }') },
   { name: 'texts of two words', project: TINY_TEXTS },
   {
+    name: 'texts of two words but the open one',
+    edit: (p: Project) => {
+      const open = firstDocument(p);
+      for (const id of Object.keys(p.contents)) if (id !== open) p.contents[id] = '<p>Salt road.</p>';
+    },
+  },
+  // What the three panes' scrolled layers cost: not scrollable, they are drawn in the page's layer.
+  {
+    name: 'the panes not scrollable',
+    script: hide(`${BINDER} .scroll, ${INSPECTOR} .body, ${MAIN} .scroller { overflow: hidden !important }`),
+  },
+  {
+    name: 'the project cut to 100 documents',
+    project: { ...LARGE_PROJECT, documents: 100, folders: 6, words: 30_000, snapshotDocuments: 10 },
+  },
+  {
+    name: 'the project cut to 10 documents',
+    project: { ...LARGE_PROJECT, documents: 10, folders: 1, words: 3000, snapshotDocuments: 1 },
+  },
+  {
     name: 'texts of two words, nothing drawn',
     script: hide('body > * { display: none !important }'),
     project: TINY_TEXTS,
@@ -82,12 +129,14 @@ test.skipIf(!process.env.LARKPAGE_BENCH_SHARES)(
   'memory idle with 1,000 documents, by what the page shows and holds',
   async () => {
     const pageScript = read(join(import.meta.dirname, 'real-window.js'));
-    const samples = new Map<string, { web: number; tree: number; distinct: number }[]>();
+    const samples = new Map<string, { web: number; tree: number; distinct: number; anon: number; files: number }[]>();
     const loads: number[] = [];
     for (let r = 0; r < RUNS; r++) {
       for (const c of CASES) {
         const home = freshHome();
-        writeProject(join(home, APP), generateProject(1, c.project));
+        const project = generateProject(1, c.project);
+        c.edit?.(project);
+        writeProject(join(home, APP), project);
         const script = join(home, 'case.js');
         writeFileSync(script, (c.script ?? '') + pageScript);
         // The first start fills the caches; memory is read on the second.
@@ -100,9 +149,15 @@ test.skipIf(!process.env.LARKPAGE_BENCH_SHARES)(
           if (start === 1) {
             const pids = tree(run.host);
             const m = memory(pids);
+            const web = pids.find((p) => read(`/proc/${p}/comm`).trim() === 'WebKitWebProces');
             samples.set(c.name, [
               ...(samples.get(c.name) ?? []),
-              { web: m.web.own, tree: m.host.own + m.web.own + m.network.own, distinct: distinctPages(pids) ?? NaN },
+              {
+                web: m.web.own,
+                tree: m.host.own + m.web.own + m.network.own,
+                distinct: distinctPages(pids) ?? NaN,
+                ...(web ? webSplit(web) : { anon: NaN, files: NaN }),
+              },
             ]);
           }
           await closeProgram(run, 10_000);
@@ -115,6 +170,8 @@ test.skipIf(!process.env.LARKPAGE_BENCH_SHARES)(
       figure(`1,000 documents idle, ${name}: web private dirty`, median(m.map((x) => x.web)), null, 'MB');
       figure(`1,000 documents idle, ${name}: tree private dirty`, median(m.map((x) => x.tree)), null, 'MB');
       figure(`1,000 documents idle, ${name}: distinct pages`, median(m.map((x) => x.distinct)), null, 'MB');
+      figure(`1,000 documents idle, ${name}: web anonymous private dirty`, median(m.map((x) => x.anon)), null, 'MB');
+      figure(`1,000 documents idle, ${name}: web library and file pages`, median(m.map((x) => x.files)), null, 'MB');
     }
     figure('memory shares: load average at the starts, median', median(loads), null, '');
   },
