@@ -49,6 +49,9 @@ import {
 
 const RUNS = 5;
 const AFTER_READY_MS = 5000;
+// Idle memory is read this long after ready: the host keeps the memory of its frames for 1.5 s after
+// the last one (src/gtk/webview_setup.cpp), which can fall just after the quiet second.
+const IDLE_AFTER_READY_MS = 1000;
 const TYPING_RUNS = Number(process.env.LARKPAGE_BENCH_TYPING_RUNS || 3);
 const KEYS = 200;
 const PAGE_SCRIPT = join(import.meta.dirname, 'real-window.js');
@@ -244,10 +247,11 @@ test(
           const start = await untilReady(run);
           kind.set(renderer.name, [...(kind.get(renderer.name) ?? []), start]);
           if (kind === later) {
-            idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), idleMemory(tree(run.host))]);
             // Work that starts after the quiet second (a fade, a timer) shows here.
             const before = cpu(tree(run.host)).liveNs;
-            await sleep(AFTER_READY_MS);
+            await sleep(IDLE_AFTER_READY_MS);
+            idle.set(renderer.name, [...(idle.get(renderer.name) ?? []), idleMemory(tree(run.host))]);
+            await sleep(AFTER_READY_MS - IDLE_AFTER_READY_MS);
             const spent = (cpu(tree(run.host)).liveNs - before) / 1e6;
             afterReady.set(renderer.name, [...(afterReady.get(renderer.name) ?? []), spent]);
           }
@@ -314,7 +318,10 @@ test(
         const run = await launch(homes.get(renderer)!, renderer);
         const { title } = await untilReady(run);
         if (!title.startsWith(project.meta.title)) throw new Error(`opened "${title}" instead of the large project`);
-        if (r > 0) all.get(renderer)!.push(idleMemory(tree(run.host)));
+        if (r > 0) {
+          await sleep(IDLE_AFTER_READY_MS);
+          all.get(renderer)!.push(idleMemory(tree(run.host)));
+        }
         await closeProgram(run, 10_000);
       }
     }

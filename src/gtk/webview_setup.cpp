@@ -68,7 +68,12 @@ void enable_spell_checking(WebKitWebContext* context) {
 // frame went back to the system as soon as it was freed. 32 MiB is the largest threshold glibc
 // takes; blocks above it still come and go as before.
 constexpr int kFrameMemoryBytes = 32 << 20;
-constexpr gint64 kFrameMemoryKeptUs = 500'000;
+// Longer than the caret's blink (a frame every 0.55 s) and than the quiet second that ends the
+// start: given back after half a second, the memory went back between two blinks and was faulted
+// in again at the next, 50 ms of the host's CPU per second while the caret blinked (14 ms kept;
+// host PSS 105 MB against 103), and the trim's 4–6 ms fell in the start's quiet second, the later
+// start ready 979 ms against 1,122 (second slot, load 0.08 per core).
+constexpr gint64 kFrameMemoryKeptUs = 1'500'000;
 
 // cairo hands each frame to the X server in a shared-memory image from a pool of segments, and
 // drops a pool when its last image goes: so each frame made a segment (eight times its size),

@@ -76,7 +76,7 @@ bool overlay_scrollbars(Rendering choice) { return choice != Rendering::kCpuRast
 // in the 23,000-word scene went to the kernel, and a key arriving meanwhile waited. Kept from one
 // frame to the next: 18 ms per key, and keydown to the end of the next frame p50 / p95 / p99
 // 30 / 52 / 66 ms against 44 / 74 / 83 beside it (load 0.2–0.3 per core). The same in the web
-// processes changed nothing more. Half a second after the last frame all that is free goes back,
+// processes changed nothing more. A while after the last frame all that is free goes back,
 // more than the C library gave back by itself: idle with 1,000 documents the host's PSS is 57 MB
 // against 70. The other way round, memory handed back sooner in every process (GLIBC_TUNABLES
 // trim_threshold 256 KB, mmap_threshold 1 MB) saved 16 MB of distinct pages idle with 1,000
@@ -94,7 +94,7 @@ bool keeps_frame_memory(Rendering choice) { return choice == Rendering::kCpuRast
 // of CPU to ready against 2.89, but every frame ran slower: typing in the 23,000-word scene p50 /
 // p95 28 / 55 ms against 21 / 41, a wheel step 28 / 67 against 22 / 53 (load 0.15–0.3 per core).
 // Fewer painting threads (WEBKIT_SKIA_CPU_PAINTING_THREADS 0, 1 or 2 beside our other variables)
-// saved 1-2 MB of distinct pages idle with 1,000 documents, within the spread; set alone, the
+// saved 1–2 MB of distinct pages idle with 1,000 documents, within the spread; set alone, the
 // variable counts as the user's own rendering choice and this one is not made.
 std::vector<std::pair<std::string, std::string>> rendering_environment(Rendering choice) {
   if (choice == Rendering::kCpuRaster) {
@@ -139,13 +139,13 @@ std::vector<std::pair<std::string, std::string>> allocator_environment(Rendering
 // build and a second one after the quiet had begun. A collection of everything still follows
 // about 4 s later, as before. WebKitGTK 6.0 has no call that collects at a time of our choosing.
 //
-// Ruled out for memory idle with 1,000 documents (the tree's distinct pages, 372-378 MB; medians of
-// three starts, load 0.1-0.35 per core): collecting sooner (JSC_largeHeapSize, the allocation
-// before a collection, 4, 8 or 16 MB against 32) held 6-32 MB more, later (64, 128 MB) the same.
-// The optimising compiler off (JSC_useDFGJIT=0) held 10-14 MB less, with start-up and typing in the
-// 23,000-word scene as before, but a search keystroke in the 1,000 documents took 16-17 ms against
-// 11-15 and the Compile previews 53-160 ms against 44-103; its top tier alone off (FTL), one
-// compiler thread each, or optimising only after 5-100 times the usual warm-up saved 1-6 MB.
+// Ruled out for memory idle with 1,000 documents (the tree's distinct pages, 372–378 MB; medians of
+// three starts, load 0.1–0.35 per core): collecting sooner (JSC_largeHeapSize, the allocation
+// before a collection, 4, 8 or 16 MB against 32) held 6–32 MB more, later (64, 128 MB) the same.
+// The optimising compiler off (JSC_useDFGJIT=0) held 10–14 MB less, with start-up and typing in the
+// 23,000-word scene as before, but a search keystroke in the 1,000 documents took 16–17 ms against
+// 11–15 and the Compile previews 53–160 ms against 44–103; its top tier alone off (FTL), one
+// compiler thread each, or optimising only after 5–100 times the usual warm-up saved 1–6 MB.
 std::vector<std::pair<std::string, std::string>> collector_environment() {
   return {{"JSC_percentCPUPerMBForEdenTimer", "0.02"}};
 }
