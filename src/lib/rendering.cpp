@@ -146,6 +146,10 @@ std::vector<std::pair<std::string, std::string>> allocator_environment(Rendering
 // 23,000-word scene as before, but a search keystroke in the 1,000 documents took 16–17 ms against
 // 11–15 and the Compile previews 53–160 ms against 44–103; its top tier alone off (FTL), one
 // compiler thread each, or optimising only after 5–100 times the usual warm-up saved 1–6 MB.
+// JavaScriptCore's mini mode (JSC_forceMiniVMMode=1: every collection a full one, WebKit's
+// allocator in its compact mode) held 14 MB less PSS, but a first start took 230–330 ms more CPU
+// to ready and the main screen came 30–110 ms later (both orders, load 0.2–0.4 per core); the
+// system's allocator in place of WebKit's (Malloc=1) held 14 MB more.
 std::vector<std::pair<std::string, std::string>> collector_environment() {
   return {{"JSC_percentCPUPerMBForEdenTimer", "0.02"}};
 }
@@ -165,6 +169,16 @@ std::vector<std::pair<std::string, std::string>> collector_environment() {
 // tree held 30 MB fewer distinct pages (413 → 383 MB) and typing in the 23,000-word scene kept its
 // latency, but each frame that grows the page repaints what it shows: opening the 340-scene folder
 // kept the web process busy 2.0–2.1 s against 1.3–1.4 s, and a key cost 25 ms more CPU.
+//
+// Left as it is: the web view's opaque background. Software GL compiles a fragment shader variant
+// per blending state and per power-of-two-ness of the tile textures drawn: the opaque root layer
+// needs the unblended ones, the panes' scrolled contents (never marked opaque by WebKit) and the
+// Start dialog's veil the blended ones, 10 shader-cache entries on a first start against the
+// engine floor's 6. A transparent background (the page still painting its desk) draws the root
+// layer blended too: the same pixels, 6 entries and 0.37–0.45 s less CPU to a first start's ready,
+// but the root layer is then blended in every frame: typing in the 23,000-word scene took 2.5–4.8
+// ms more of the web process's CPU per key and p99 2–3 ms longer (load 0.3–0.8 per core). A
+// background whose alpha is short of 1 does the same, whatever the page paints.
 std::vector<std::string> rendering_features(Rendering choice) {
   if (choice == Rendering::kCpuRaster) return {"UseDamagingInformationForCompositing"};
   return {};
