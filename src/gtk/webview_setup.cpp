@@ -186,6 +186,12 @@ Rendering choose_rendering() {
   // The host's own allocator read its settings at start: these reach the web processes only.
   set_variables(allocator_environment(choice), false);
   set_variables(collector_environment(), false);
+  // The caret's blink is left as the user set it. WebKit takes gtk-cursor-blink but not GTK's
+  // timeout, so the caret blinks for as long as an editor has the focus (host and web process
+  // 24–30 ms of CPU a second on software GL, none with blinking off from the start); but turned
+  // off while the page runs, WebKit's caret animator re-arms a timer of no delay at every frame,
+  // 34 ms of the web process's CPU a second with the caret still.
+  //
   // WebKit follows GTK's setting, read when its web process starts.
   if (!overlay_scrollbars(choice)) {
     g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
