@@ -57,6 +57,8 @@ const openMenu = async (page: Page, title: string) => {
   await row(page, title)
     .getByRole('button', { name: `Actions for ${title}` })
     .click();
+  // The menu is a part loaded on first use: until it is in, there is no item to read.
+  await menuOf(page).getByRole('menuitem').first().waitFor();
   return menuOf(page);
 };
 const toast = (page: Page) => page.locator('.toast');

@@ -204,6 +204,8 @@ describe('More menu and backups', () => {
       const more = page.getByRole('button', { name: 'More' });
       await more.click();
       expect(await more.getAttribute('aria-expanded')).toBe('true');
+      // The menu is a part loaded on first use: until it is in, there is no item to read.
+      await page.getByRole('menu', { name: 'More' }).getByRole('menuitem').first().waitFor();
       const items = await page.getByRole('menu', { name: 'More' }).getByRole('menuitem').allInnerTexts();
       expect(items.map((t) => t.replace(/\s+/g, ' ').trim())).toEqual([
         'Go to anything Ctrl K',
