@@ -17,6 +17,7 @@ import { join } from 'node:path';
 import { writeProject } from '../tests/e2e/harness';
 import { generateProject, LARGE_PROJECT, type GenerateOptions } from '../ui/project/generate';
 import type { Project } from '../ui/project/records';
+import { firstTextIn } from '../ui/project/tree';
 import { figure, median } from './figures';
 import {
   APP,
@@ -29,6 +30,7 @@ import {
   programEnv,
   read,
   removeHome,
+  ROLES,
   sleep,
   tree,
   useDisplay,
@@ -55,13 +57,6 @@ interface Case {
   /** Changes the generated project before it is written. */
   edit?: (project: Project) => void;
   env?: Record<string, string>;
-}
-
-/** The document the program opens first: the first leaf of the Draft. */
-function firstDocument(project: Project): string {
-  let id = project.meta.draftId;
-  while (project.meta.nodes[id].children.length > 0) id = project.meta.nodes[id].children[0];
-  return id;
 }
 
 /** The web process's private dirty anonymous pages and the resident pages of its mapped files, in MB. */
@@ -98,7 +93,8 @@ const CASES: Case[] = [
   {
     name: 'texts of two words but the open one',
     edit: (p: Project) => {
-      const open = firstDocument(p);
+      // The document the program opens first.
+      const open = firstTextIn(p.meta, p.meta.draftId);
       for (const id of Object.keys(p.contents)) if (id !== open) p.contents[id] = '<p>Salt road.</p>';
     },
   },
@@ -149,7 +145,7 @@ test.skipIf(!process.env.LARKPAGE_BENCH_SHARES)(
           if (start === 1) {
             const pids = tree(run.host);
             const m = memory(pids);
-            const web = pids.find((p) => read(`/proc/${p}/comm`).trim() === 'WebKitWebProces');
+            const web = pids.find((p) => ROLES[read(`/proc/${p}/comm`).trim()] === 'web');
             samples.set(c.name, [
               ...(samples.get(c.name) ?? []),
               {

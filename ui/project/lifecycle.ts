@@ -19,7 +19,7 @@ import {
 import { app, fullSave, projectLoad } from './state.svelte';
 import { currentStore, openProjectStore, useStore, type LoadedProject, type ProjectStore } from './stores/store';
 import { todayStamp } from './text';
-import { childrenIn, draftWordsIn, nodeIn } from './tree';
+import { draftWordsIn, firstTextIn, nodeIn } from './tree';
 import { countWords } from './words';
 
 /** The message of a failed load, followed by the failure's own. */
@@ -119,24 +119,6 @@ function initialSelection(meta: ProjectMeta): NodeId | null {
   const first = firstTextIn(meta, meta.draftId);
   if (first !== null) return first;
   return typeof meta.draftId === 'string' && nodeIn(meta, meta.draftId) ? meta.draftId : null;
-}
-
-/** The first document below id in Binder order (the order of `flattenIn`), without walking the rest. */
-function firstTextIn(meta: ProjectMeta, id: NodeId): NodeId | null {
-  const seen = new Set<NodeId>([id]);
-  const walk = (list: readonly NodeId[]): NodeId | null => {
-    for (const child of list) {
-      if (seen.has(child)) continue;
-      const node = nodeIn(meta, child);
-      if (!node) continue;
-      seen.add(child);
-      if (node.type === 'text') return child;
-      const found = walk(node.children);
-      if (found !== null) return found;
-    }
-    return null;
-  };
-  return walk(childrenIn(meta, id));
 }
 
 /** The ids of the project now in memory (none when there is none). */

@@ -124,6 +124,24 @@ export function isInDraft(id: NodeId): boolean {
   return !!meta && isInDraftIn(meta, id);
 }
 
+/** The first document below id in Binder order (the order of `flattenIn`), without walking the rest. */
+export function firstTextIn(meta: ProjectMeta, id: NodeId): NodeId | null {
+  const seen = new Set<NodeId>([id]);
+  const walk = (list: readonly NodeId[]): NodeId | null => {
+    for (const child of list) {
+      if (seen.has(child)) continue;
+      const node = nodeIn(meta, child);
+      if (!node) continue;
+      seen.add(child);
+      if (node.type === 'text') return child;
+      const found = walk(node.children);
+      if (found !== null) return found;
+    }
+    return null;
+  };
+  return walk(childrenIn(meta, id));
+}
+
 /** The node's descendants in pre-order with their depth; ids naming no node are skipped with their subtrees. */
 export function flattenIn(meta: ProjectMeta, id: NodeId | Root): FlatEntry[] {
   const out: FlatEntry[] = [];
