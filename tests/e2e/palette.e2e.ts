@@ -42,7 +42,7 @@ const seed: Seed = {
   ),
   selected: 'ch',
   texts: {
-    s1: '<p>The <strong>salt</strong> &amp; pepper road.</p>',
+    s1: '<p>The salt &amp; pepper <strong>road</strong>.</p>',
     s2: '<p>Tea and toast at ten.</p>',
     old: '<p>An old salt wind.</p>',
   },
@@ -59,7 +59,7 @@ const results = (page: Page) =>
 const count = (page: Page) => page.locator('.results .count').textContent();
 
 describe('project search', () => {
-  test('results replace the tree in table order, with place and snippet; markup and &amp; do not match text', () =>
+  test('results replace the tree in table order, with place and snippet; text matches as the writer reads it', () =>
     withSession(async ({ page }) => {
       await field(page).fill('salt');
       await expect
@@ -73,14 +73,21 @@ describe('project search', () => {
       expect(await tree(page).isVisible()).toBe(false);
       await page.screenshot({ path: join(artifacts, 'search-results.png') });
 
-      // "strong" lies only in the markup of Decomposition, whose notes hold it too: not listed.
+      // "strong" lies only in the markup of Decomposition's text: its notes find it.
       await field(page).fill('strong');
-      await expect.poll(() => count(page)).toBe('0 matches');
+      await expect
+        .poll(() => results(page))
+        .toEqual(['Decomposition | Manuscript › Chapter 1: The Pans | Rot sets in.']);
+      expect(await count(page)).toBe('1 match');
+      // The text stores the ampersand as a reference.
       await field(page).fill('salt & pepper');
       await expect
         .poll(() => results(page))
-        .toEqual(['Morning | Manuscript › Chapter 1: The Pans | salt & pepper later']);
-      expect(await count(page)).toBe('1 match');
+        .toEqual([
+          'Decomposition | Manuscript › Chapter 1: The Pans | The salt & pepper road.…',
+          'Morning | Manuscript › Chapter 1: The Pans | salt & pepper later',
+        ]);
+      expect(await count(page)).toBe('2 matches');
       await field(page).fill('   ');
       await expect.poll(() => tree(page).isVisible()).toBe(true);
     }));

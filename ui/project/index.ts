@@ -62,6 +62,6 @@ export { blankProject, novelProject, projectSkeleton, CHARACTER_SHEET, PLACE_SHE
 export { sampleProject } from './sample';
 export { countWords } from './words';
 export { htmlToText, htmlToMarkdown } from './convert';
-export { escapeHtml, todayStamp } from './text';
+export { escapeHtml, escapeText, todayStamp } from './text';
 export { exportBackup, importBackup, backupFileName, NOT_A_BACKUP } from './backup';
 export { openProjectStore, saveToFile, type ProjectStore, type StoreKind } from './stores/store';

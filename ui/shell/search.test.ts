@@ -80,12 +80,18 @@ describe('project search', () => {
       'tide here',
       [['Été', 'Manuscript', 'Ten chars: tide here. Mara walked the causeway at dawn, counting the …']],
     ],
-    ['a match in the markup alone leaves the item out, whatever its notes say', 'strong', []],
     [
-      'the stored ampersand is &amp;: found in the synopsis, not in the text',
-      'salt & pepper',
-      [['Amp', 'Manuscript › Chapter Salt', 'salt & pepper on the table']],
+      'a match in the markup alone is no match in the text: the notes still count',
+      'strong',
+      [['Bold one', 'Manuscript › Chapter Salt', '']],
     ],
+    ['nor does markup alone list an item', 'p>', []],
+    [
+      'characters the stored text writes as references are found as the writer sees them',
+      'salt & pepper',
+      [['Amp', 'Manuscript › Chapter Salt', 'Salt & pepper…']],
+    ],
+    ['the reference itself is not text', '&amp;', []],
     [
       'runs of white space in the snippet become one space',
       'cracked',

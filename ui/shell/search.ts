@@ -4,7 +4,7 @@
  * lower-cased fields per plain node copy, lower-cased and plain text per stored text. The costly
  * plain-text conversion runs only where the stored text contains the query at all.
  */
-import { entry, htmlToText, nodeReader, type Dict } from '../project';
+import { entry, escapeText, htmlToText, nodeReader, type Dict } from '../project';
 import type { BinderNode, NodeId, ProjectMeta } from '../project/records';
 import { placer, tableIds } from './places';
 
@@ -73,6 +73,9 @@ export function searchQuery(search: string): string {
 export function searchProject(meta: ProjectMeta, contents: Dict<string>, search: string): SearchResult[] {
   const q = searchQuery(search);
   if (q === '') return [];
+  // The stored text holds "&", "<", ">" and no-break spaces as references: the query is looked
+  // for in that form, so "salt & pepper" finds the phrase the writer sees.
+  const stored = escapeText(q);
   const read = nodeReader(meta.nodes);
   const roots = new Set([meta.draftId, meta.researchId, meta.trashId]);
   const ids = tableIds(meta.nodes);
@@ -90,13 +93,16 @@ export function searchProject(meta: ProjectMeta, contents: Dict<string>, search:
     const html = entry(contents, id) ?? '';
     if (html !== '') {
       const text = textOf(id, html);
-      if (text.lower.includes(q)) {
+      if (text.lower.includes(stored)) {
         text.plain ??= htmlToText(html);
         text.plainLower ??= text.plain.toLowerCase();
         const p = text.plainLower.indexOf(q);
-        // Found only in the markup: the item is left out, whatever its synopsis or notes say.
-        if (p >= 0) found.push({ id, node, snippet: snippetAt(text.plain, p, q.length) });
-        continue;
+        // A query found only in the markup ("strong", "p>") is no match in the text: the synopsis
+        // and notes still get their say below.
+        if (p >= 0) {
+          found.push({ id, node, snippet: snippetAt(text.plain, p, q.length) });
+          continue;
+        }
       }
     }
     if (fields.synopsis.includes(q) || fields.notes.includes(q)) found.push({ id, node, snippet: node.synopsis });

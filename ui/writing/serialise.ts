@@ -3,6 +3,7 @@
  * document, copied slice and compiled text is written through here; read.ts reads it back.
  */
 import { Mark, type Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { escapeText } from '../project/text';
 
 const OPEN_MARK: Readonly<Record<string, string>> = {
   bold: '<strong>',
@@ -133,20 +134,4 @@ function rankMarks(marks: readonly Mark[]): readonly Mark[] {
   return marks
     .filter((mark) => mark.type.name in MARK_RANK)
     .sort((a, b) => (MARK_RANK[a.type.name] ?? 0) - (MARK_RANK[b.type.name] ?? 0));
-}
-
-// Saving escapes every run of the document after each typing pause, and most runs of prose need
-// nothing: plain searches decide that faster than a regular expression.
-function escapeText(text: string): string {
-  const amp = text.includes('&');
-  const lt = text.includes('<');
-  const gt = text.includes('>');
-  const nbsp = text.includes('\u00a0');
-  if (!(amp || lt || gt || nbsp)) return text;
-  let out = text;
-  if (amp) out = out.replaceAll('&', '&amp;');
-  if (lt) out = out.replaceAll('<', '&lt;');
-  if (gt) out = out.replaceAll('>', '&gt;');
-  if (nbsp) out = out.replaceAll('\u00a0', '&nbsp;');
-  return out;
 }
