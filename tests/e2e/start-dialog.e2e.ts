@@ -1,6 +1,6 @@
 // "Start a project": creating from a template, keeping the sample, opening a backup, and its texts.
 import { describe, expect, test } from 'vitest';
-import { writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { useBrowserAndHost } from './harness';
@@ -77,7 +77,7 @@ describe('actions', () => {
       expect(await page.locator('header').getByText('Sample', { exact: true }).count()).toBe(0);
     }));
 
-  test('a blank title of spaces counts as empty; the author is trimmed; Blank replaces an own project and its files', () =>
+  test('a blank title of spaces counts as empty; the author is trimmed; Blank replaces an own project and its files once asked', () =>
     withStart(async ({ page, host }) => {
       await dialog(page).getByRole('button', { name: 'Create project' }).click();
       await saved(page);
@@ -91,6 +91,22 @@ describe('actions', () => {
       await d.getByRole('textbox', { name: 'Title' }).fill('   ');
       await d.getByRole('textbox', { name: 'Author' }).fill('  Ada  ');
       await d.getByRole('button', { name: 'Create project' }).click();
+      // The writer's own project is replaced only once they say so.
+      expect(await d.getByRole('alert').innerText()).toBe(
+        'This replaces “Untitled Novel” and deletes its documents and snapshots from this computer. Export a backup first to keep a copy.',
+      );
+      expect(await d.getByRole('button').allInnerTexts()).toEqual(['Replace project', 'Export a backup…', 'Cancel']);
+      expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
+      const copy = join(host.data, 'kept backup.json');
+      await host.answerDialog(copy);
+      await d.getByRole('button', { name: 'Export a backup…' }).click();
+      await expect.poll(() => existsSync(copy)).toBe(true);
+      expect(JSON.parse(readFileSync(copy, 'utf8')).meta.title).toBe('Untitled Novel');
+      await d.getByRole('button', { name: 'Cancel' }).click();
+      expect(await d.getByRole('alert').count()).toBe(0);
+      expect(readMeta(host)!.title).toBe('Untitled Novel');
+      await d.getByRole('button', { name: 'Create project' }).click();
+      await d.getByRole('button', { name: 'Replace project' }).click();
       const meta = await storedMeta(host, (m) => m.title === 'Untitled Project');
       expect(meta.author).toBe('Ada');
       await saved(page);
