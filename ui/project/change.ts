@@ -7,10 +7,17 @@
  *   editNode(id, (node) => patchFields(node, fields));          // false when every field is as given
  *   editProject((meta, edit) => { edit.children(parent)?.push(id); edit.stamp(id); });
  */
-import { cloneJson, copyWith, copyWithout, define, entry, removeEntry, withEntry } from './dict';
+import { copyWith, copyWithout, define, entry, removeEntry, withEntry } from './dict';
 import { nodeChanged } from './node-copies';
 import { ROOT, type BinderNode, type NodeId, type ProjectMeta, type Root, type SnapshotEntry } from './records';
-import { cancelSave, contentSaveKey, scheduleContentSave, scheduleMetaSave, setSaveError } from './saving';
+import {
+  cancelSave,
+  contentSaveKey,
+  saveSnapsNow,
+  scheduleContentSave,
+  scheduleMetaSave,
+  setSaveError,
+} from './saving';
 import { app } from './state.svelte';
 import { currentStore } from './stores/store';
 import { nodeById } from './tree';
@@ -109,8 +116,7 @@ export function editNode(
 /** Puts a node's snapshot list in a new map and writes the list whole at once (not while the sample is on show). */
 export function editSnaps(id: NodeId, list: SnapshotEntry[]): void {
   app.snaps = copyWith(app.snaps, id, list);
-  const store = currentStore();
-  if (store && app.hasProject) store.saveSnaps(id, cloneJson(list)).catch(setSaveError);
+  void saveSnapsNow(id, list);
 }
 
 /** True when two JSON-shaped values are equal (arrays and records by their JSON). */

@@ -13,6 +13,7 @@ import {
   markSaving,
   saveAll,
   saveAllSnaps,
+  saveFailedWhole,
   scheduleMetaSave,
   setSaveError,
 } from './saving';
@@ -178,7 +179,8 @@ export async function replaceProject(records?: ProjectRecords): Promise<void> {
     );
   } catch (error) {
     if (!installed) throw new Error(NOT_REPLACED);
-    // Now in memory, it is written again by the next save; the caller still hears of the failure.
+    // Now in memory, it is written whole again by "Try again" or on closing; the caller still hears of the failure.
+    saveFailedWhole(store, true);
     setSaveError(error);
     throw new Error(app.save.error);
   } finally {

@@ -8,7 +8,7 @@ import { flushSaves, hasPendingWrites, metaForStorage, saveNow } from './saving'
 import { takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { blankProject } from './templates';
-import { installSmallTree, resetModel, smallTree, useFakeDisk } from './testing';
+import { installSmallTree, resetModel, smallTree, useFakeDisk, type SmallTree } from './testing';
 import { nodeById } from './tree';
 
 const META = 'projects/main/project.json';
@@ -184,6 +184,47 @@ describe('delayed writes', () => {
     expect(app.save.state).toBe('error');
     await vi.advanceTimersByTimeAsync(700);
     expect(app.save).toEqual({ state: 'saved', error: '' });
+  });
+
+  // A record whose write failed is not stored: another record's write succeeding must not say
+  // "Saved", and closing the window must try it again rather than drop it.
+  test.each([
+    ['a text', (t: SmallTree) => setDocumentHtml(t.s1, '<p>kept words</p>'), docFile('S1')],
+    ['the meta', (t: SmallTree) => updateNode(t.s1, { title: 'Kept title' }), META],
+    ['a snapshot list', (t: SmallTree) => takeSnapshot(t.s1), 'projects/main/snaps/S1.json'],
+  ])('%s whose write failed stays unsaved until written again', async (_, change, file) => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    const path = file.replace('S1', t.s1);
+    fs.fail = (c) => (c.op === 'write' && c.path === path + '.tmp' ? 'disk full' : undefined);
+    change(t);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(app.save.state).toBe('error');
+    // Then another document is typed into and written.
+    setDocumentHtml(t.s2, '<p>elsewhere</p>');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(fs.files.get(docFile(t.s2))).toBe('{"html":"<p>elsewhere</p>"}');
+    expect([app.save.state, hasPendingWrites()]).toEqual(['error', true]);
+    // The window closes once the disk has room again: the failed record is written then.
+    fs.fail = () => undefined;
+    const flushed = flushSaves();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await flushed).toBe(true);
+    expect(fs.files.has(path)).toBe(true);
+    expect([app.save.state, hasPendingWrites()]).toEqual(['saved', false]);
+  });
+
+  test('"Try again" writes a snapshot list whose write failed, with everything else', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    const snaps = `projects/main/snaps/${t.s1}.json`;
+    fs.fail = (c) => (c.op === 'write' && c.path === snaps + '.tmp' ? 'disk full' : undefined);
+    takeSnapshot(t.s1);
+    await vi.advanceTimersByTimeAsync(0);
+    fs.fail = () => undefined;
+    await saveNow();
+    expect(JSON.parse(fs.files.get(snaps)!).list).toHaveLength(1);
+    expect([app.save.state, app.toast]).toEqual(['saved', 'Saved on this computer']);
   });
 
   test('"Save now" writes everything and says where; the sample says why it is not saved', async () => {

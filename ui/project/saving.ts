@@ -7,7 +7,7 @@ import { messageField } from './failures';
 import { showToast } from './messages';
 import { plainMeta } from './node-copies';
 import { inLanes } from './queue';
-import type { NodeId, ProjectMeta } from './records';
+import type { NodeId, ProjectMeta, SnapshotEntry } from './records';
 import { app, fullSave } from './state.svelte';
 import { currentStore, type ProjectStore } from './stores/store';
 import { CHANGED_ELSEWHERE, DISK_FULL, isDiskFull } from './write-errors';
@@ -31,6 +31,16 @@ export function contentSaveKey(id: NodeId): string {
   return 'd/' + id;
 }
 
+/** The key under which a failed write of a node's snapshot list waits to be written again. */
+export function snapsSaveKey(id: NodeId): string {
+  return 's/' + id;
+}
+
+/** The key of a failed write of the whole project (the meta and every text). */
+const FULL_SAVE_KEY = 'all';
+/** The key of a failed write of every snapshot list (a replaced project's). */
+const ALL_SNAPS_KEY = 'snaps';
+
 /** A delayed write: its timer and the write it runs, so that a flush can run it early. */
 interface Waiting {
   timer: ReturnType<typeof setTimeout>;
@@ -38,17 +48,22 @@ interface Waiting {
 }
 const timers = new Map<string, Waiting>();
 const pending = new Set<string>();
+// Records whose last write failed, with the write that stores them. Memory holds a change the
+// disk lacks until that write runs again and succeeds, so they count as unsaved: another record's
+// write succeeding does not say "Saved", and closing the window or "Try again" writes them.
+const failed = new Map<string, () => Promise<void>>();
 
-/** True while some change is not yet stored. */
+/** True while some change is not yet stored (waiting for its write, or its write failed). */
 export function hasPendingWrites(): boolean {
-  return pending.size > 0;
+  return pending.size > 0 || failed.size > 0;
 }
 
-/** Cancels every delayed write and empties the pending set. */
+/** Cancels every delayed write and forgets every failed one (the project is written whole or replaced next). */
 export function cancelScheduledSaves(): void {
   for (const w of timers.values()) clearTimeout(w.timer);
   timers.clear();
   pending.clear();
+  failed.clear();
 }
 
 /** Cancels the delayed write of one key, if any (its record no longer exists). */
@@ -57,6 +72,7 @@ export function cancelSave(key: string): void {
   if (w !== undefined) clearTimeout(w.timer);
   timers.delete(key);
   pending.delete(key);
+  failed.delete(key);
 }
 
 /**
@@ -76,7 +92,9 @@ export function markSaving(): void {
 export function markSavedIfIdle(): void {
   // Another window's change stays on show until the project is reloaded: the records refused
   // meanwhile are not stored, whatever other writes succeed.
-  if (pending.size === 0 && app.save.error !== CHANGED_ELSEWHERE) app.save = { state: 'saved', error: '' };
+  if (pending.size === 0 && failed.size === 0 && app.save.error !== CHANGED_ELSEWHERE) {
+    app.save = { state: 'saved', error: '' };
+  }
 }
 
 /** Where work is saved, for the status bar and the "Save now" message. */
@@ -90,19 +108,31 @@ export function scheduleSave(key: string, write: () => Promise<void>, delay: num
   const old = timers.get(key);
   if (old !== undefined) clearTimeout(old.timer);
   pending.add(key);
+  // The write started here stores the record whatever became of the one that failed.
+  failed.delete(key);
   // An error stays on show until a write succeeds; typing on does not hide it.
   if (app.save.state === 'saved') markSaving();
   const timer = setTimeout(() => runWrite(key, write), delay);
   timers.set(key, { timer, write });
 }
 
-/** Runs a delayed write now; true when it succeeded. */
-function runWrite(key: string, write: () => Promise<void>): Promise<boolean> {
+/**
+ * Runs the write of key now; true when it succeeded. A failed one is kept to be run again unless a
+ * newer write of the key waits. `showSaved`: a success may show "Saved" (a delayed write's does;
+ * a write made at once does only when it was one that had failed).
+ */
+function runWrite(key: string, write: () => Promise<void>, showSaved = true): Promise<boolean> {
   timers.delete(key);
-  const settle = (error?: unknown, failed = false) => {
-    if (!timers.has(key)) pending.delete(key);
-    if (failed) setSaveError(error);
-    else markSavedIfIdle();
+  const settle = (error?: unknown, didFail = false) => {
+    const waiting = timers.has(key);
+    if (!waiting) pending.delete(key);
+    if (didFail) {
+      if (!waiting) failed.set(key, write);
+      setSaveError(error);
+      return;
+    }
+    const wasFailed = failed.delete(key);
+    if (showSaved || wasFailed) markSavedIfIdle();
   };
   let running: Promise<void>;
   try {
@@ -126,6 +156,8 @@ export async function flushSaves(): Promise<boolean> {
     clearTimeout(w.timer);
     return runWrite(key, w.write);
   });
+  // Writes that failed earlier get one more try: the disk may have room again.
+  for (const [key, write] of [...failed]) if (!timers.has(key)) runs.push(runWrite(key, write));
   const succeeded = await Promise.all(runs);
   await currentStore()?.settled?.();
   return succeeded.every(Boolean) && pending.size === 0 && app.save.state !== 'error';
@@ -175,15 +207,42 @@ export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void>
   try {
     const nodes = app.meta?.nodes ?? {};
     for (const id of removedIds) if (entry(nodes, id) === undefined) await s.deleteContent(id);
-    await s.saveMeta(metaForStorage());
-    await writeTexts(s, Object.keys(app.contents));
+    await writeWhole(s);
   } catch (error) {
+    saveFailedWhole(s);
     setSaveError(error);
     return;
   } finally {
     fullSave.done = fullSave.total = 0;
   }
+  // The meta and every text are stored now, whatever of them had failed before.
+  for (const key of [...failed.keys()]) {
+    if (key === FULL_SAVE_KEY || key === META_SAVE_KEY || key.startsWith('d/')) failed.delete(key);
+  }
   markSavedIfIdle();
+}
+
+/** Writes the meta, then every text. */
+async function writeWhole(s: ProjectStore): Promise<void> {
+  await s.saveMeta(metaForStorage());
+  await writeTexts(s, Object.keys(app.contents));
+}
+
+/**
+ * Keeps a failed write of the whole project (and, with `snaps`, of every snapshot list) to be
+ * written again as it then stands: some of its records may not be stored.
+ */
+export function saveFailedWhole(s: ProjectStore, snaps = false): void {
+  failed.set(FULL_SAVE_KEY, () =>
+    writeWhole(s).finally(() => {
+      fullSave.done = fullSave.total = 0;
+    }),
+  );
+  if (snaps) {
+    failed.set(ALL_SNAPS_KEY, () =>
+      inLanes(Object.keys(app.snaps), SAVE_ALL_WINDOW, (id) => s.saveSnaps(id, cloneJson(entry(app.snaps, id) ?? []))),
+    );
+  }
 }
 
 function writeTexts(s: ProjectStore, ids: readonly NodeId[]): Promise<void> {
@@ -197,24 +256,30 @@ function writeTexts(s: ProjectStore, ids: readonly NodeId[]): Promise<void> {
 
 /** "Save now": cancels waiting writes and writes everything; the sample only shows why it is not saved. */
 export async function saveNow(): Promise<void> {
+  // A full save writes no snapshot lists: those whose write failed are written after it.
+  const lists = [...failed].filter(([key]) => key === ALL_SNAPS_KEY || key.startsWith('s/'));
   cancelScheduledSaves();
   if (!app.hasProject) {
     showToast(SAMPLE_NOT_SAVED);
     return;
   }
   await saveAll([]);
+  for (const [key, write] of lists) await runWrite(key, write, false);
   if (app.save.state === 'saved') showToast(backendLabel());
+}
+
+/**
+ * Writes a node's snapshot list at once, as a copy (not while the sample is on show). A failure
+ * shows the error state, and the list stays to be written again (see `failed`).
+ */
+export function saveSnapsNow(id: NodeId, list: readonly SnapshotEntry[]): Promise<boolean> {
+  const s = currentStore();
+  if (!s || !app.hasProject) return Promise.resolve(true);
+  const copy = cloneJson(list) as SnapshotEntry[];
+  return runWrite(snapsSaveKey(id), () => s.saveSnaps(id, copy), false);
 }
 
 /** Writes every snapshot list, one after another; a failure shows the error state and the next goes on. */
 export async function saveAllSnaps(): Promise<void> {
-  const s = currentStore();
-  if (!s) return;
-  for (const id of Object.keys(app.snaps)) {
-    try {
-      await s.saveSnaps(id, cloneJson(entry(app.snaps, id) ?? []));
-    } catch (error) {
-      setSaveError(error);
-    }
-  }
+  for (const id of Object.keys(app.snaps)) await saveSnapsNow(id, entry(app.snaps, id) ?? []);
 }
