@@ -20,7 +20,8 @@ import { metaForStorage } from './saving';
 import { takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { installSmallTree, resetModel, useFakeDisk } from './testing';
-import { nodeById, textOf } from './tree';
+import { nodeById, snapsOf, textOf } from './tree';
+import { openDiskStore } from './stores/disk';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -78,6 +79,20 @@ describe('backups', () => {
     fs.files.set(`projects/main/snaps/${t.r1}.json`, '{"list":[]}');
     await importBackup(JSON.stringify(data));
     expect([...fs.files.keys()].some((p) => p.includes(t.r1))).toBe(false);
+  });
+
+  test('an earlier backup of the same project leaves no text or snapshot on disk that it lacks', async () => {
+    const fs = await useFakeDisk();
+    const t = installSmallTree();
+    const earlier = exportBackup();
+    setDocumentHtml(t.s3, '<p>written after the backup</p>');
+    takeSnapshot(t.s1, 'taken after the backup');
+    await vi.advanceTimersByTimeAsync(1000);
+    await importBackup(earlier);
+    expect([textOf(t.s3), snapsOf(t.s1)]).toEqual(['', []]);
+    // What the next start reads is the backup's project too.
+    const loaded = await (await openDiskStore(fs)).loadProject();
+    expect([loaded!.contents[t.s3] ?? '', loaded!.snaps[t.s1] ?? []]).toEqual(['', []]);
   });
 
   test.each([

@@ -1,6 +1,6 @@
 /** Start-up, the leave guard, and the replacement of the whole project. */
 import { cleanContents, cleanSnaps, completeMeta } from './complete';
-import { cloneJson, hasEntry, isRecord, type Dict } from './dict';
+import { cloneJson, define, hasEntry, isRecord, type Dict } from './dict';
 import { keptMessage } from './kept';
 import { adoptNodes } from './node-copies';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
@@ -160,8 +160,15 @@ export async function replaceProject(records?: ProjectRecords): Promise<void> {
   };
   const store = currentStore();
   if (!store) return install();
-  const removed = currentIds().filter((id) => !hasEntry(next.meta.nodes, id));
-  const stored = { meta: storedMeta(next), contents: next.texts, snaps: cloneJson(next.lists) };
+  const ids = currentIds();
+  const removed = ids.filter((id) => !hasEntry(next.meta.nodes, id));
+  // A node the new project shares with this one keeps its files: where the new project has no
+  // text or no snapshots for it, they are written empty, or this project's would come back at
+  // the next start (an earlier backup of the same project opened over it).
+  const shared = ids.filter((id) => hasEntry(next.meta.nodes, id));
+  const contents = withBlanks(next.texts, app.contents, shared, '');
+  const snaps = withBlanks(cloneJson(next.lists), app.snaps, shared, []);
+  const stored = { meta: storedMeta(next), contents, snaps };
   let installed = false;
   try {
     await store.replaceAll(
@@ -187,6 +194,15 @@ export async function replaceProject(records?: ProjectRecords): Promise<void> {
     fullSave.done = fullSave.total = 0;
   }
   markSavedIfIdle();
+}
+
+/** records, or a copy of it with blank for each of ids that `old` holds and records lacks. */
+function withBlanks<T>(records: Dict<T>, old: Dict<T>, ids: readonly NodeId[], blank: T): Dict<T> {
+  const missing = ids.filter((id) => hasEntry(old, id) && !hasEntry(records, id));
+  if (missing.length === 0) return records;
+  const out: Dict<T> = { ...records };
+  for (const id of missing) define(out, id, cloneJson(blank));
+  return out;
 }
 
 /** The meta of a prepared project as it is written: a self-contained copy with the selection. */
