@@ -3,9 +3,22 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { openDiskStore } from './stores/disk';
 import { FakeFs } from './stores/fake-fs';
 import { initProject, installLeaveGuard, installProject, keepSample, startNewProject } from './lifecycle';
-import { selectNode, setDocumentHtml, updateNode } from './operations';
+import { exportBackup, importBackup } from './backup';
+import {
+  addNode,
+  duplicateNode,
+  emptyTrash,
+  moveNode,
+  nudgeNode,
+  restoreNode,
+  selectNode,
+  setDocumentHtml,
+  trashNode,
+  updateNode,
+} from './operations';
+import { ROOT } from './records';
 import { flushSaves, hasPendingWrites, metaForStorage, saveNow } from './saving';
-import { takeSnapshot } from './snapshots';
+import { deleteSnapshot, restoreSnapshot, takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { blankProject } from './templates';
 import { installSmallTree, resetModel, smallTree, useFakeDisk, type SmallTree } from './testing';
@@ -348,5 +361,58 @@ describe('the leave guard', () => {
     expect(leave()).toBe(true);
     remove();
     expect(leave()).toBe(false);
+  });
+});
+
+describe('closing after any run of changes', () => {
+  // Random runs of the operations, with writes failing for a while now and then: once the disk
+  // takes writes again, the flush on closing leaves on disk exactly the project in memory.
+  test.each(Array.from({ length: 24 }, (_, k) => k + 1))('run %i', async (run) => {
+    let seed = run * 7919;
+    const rnd = (n: number) => {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      return Math.floor((seed / 0x7fffffff) * n);
+    };
+    const fs = await useFakeDisk();
+    installSmallTree();
+    await saveNow();
+    let failing = false;
+    fs.fail = (c) => (failing && c.op === 'write' && rnd(3) === 0 ? 'No space left on device' : undefined);
+    const pick = () => {
+      const ids = Object.keys(app.meta!.nodes);
+      return ids[rnd(ids.length)];
+    };
+    const steps: ((id: string) => unknown)[] = [
+      (id) => (selectNode(id), addNode(rnd(2) ? 'text' : 'folder')),
+      (id) => setDocumentHtml(id, `<p>w${rnd(1000)} x</p>`),
+      (id) => moveNode(id, rnd(3) ? pick() : ROOT, rnd(4)),
+      (id) => trashNode(id),
+      (id) => restoreNode(id),
+      () => rnd(4) === 0 && emptyTrash(),
+      (id) => duplicateNode(id),
+      (id) => takeSnapshot(id),
+      (id) => deleteSnapshot(id, rnd(2)),
+      (id) => restoreSnapshot(id, rnd(2)),
+      (id) => updateNode(id, { title: `t${rnd(100)}` }),
+      (id) => nudgeNode(id, (['up', 'down', 'in', 'out'] as const)[rnd(4)]),
+      () => (failing = !failing),
+      () => rnd(3) === 0 && saveNow(),
+      () => rnd(5) === 0 && importBackup(exportBackup()).catch(() => undefined),
+    ];
+    for (let step = 0; step < 120; step++) {
+      await steps[rnd(steps.length)](pick());
+      await vi.advanceTimersByTimeAsync(rnd(1200));
+    }
+    failing = false;
+    const flushed = flushSaves();
+    await vi.advanceTimersByTimeAsync(10);
+    expect(await flushed).toBe(true);
+    const loaded = (await (await openDiskStore(fs)).loadProject())!;
+    const { ui: _ui, ...meta } = metaForStorage();
+    expect({ ...loaded.meta, ui: undefined }).toEqual({ ...meta, ui: undefined });
+    const ids = Object.keys(meta.nodes);
+    expect(ids.map((id) => [loaded.contents[id] ?? '', loaded.snaps[id] ?? []])).toEqual(
+      ids.map((id) => [app.contents[id] ?? '', app.snaps[id] ?? []]),
+    );
   });
 });
