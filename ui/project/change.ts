@@ -17,6 +17,7 @@ import {
   scheduleContentSave,
   scheduleMetaSave,
   setSaveError,
+  snapsSaveKey,
 } from './saving';
 import { app } from './state.svelte';
 import { currentStore } from './stores/store';
@@ -65,6 +66,7 @@ const edit: ProjectEdit = {
       nodeChanged(id);
       removeEntry(meta.nodes, id);
       cancelSave(contentSaveKey(id));
+      cancelSave(snapsSaveKey(id));
       if (store && app.hasProject) store.deleteContent(id).catch(setSaveError);
     }
     app.contents = copyWithout(app.contents, ids);

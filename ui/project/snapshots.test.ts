@@ -1,5 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { emptyTrash, trashNode } from './operations';
+import { flushSaves } from './saving';
 import { deleteSnapshot, restoreSnapshot, takeSnapshot } from './snapshots';
 import { app } from './state.svelte';
 import { installSmallTree, resetModel, useFakeDisk, type SmallTree } from './testing';
@@ -72,6 +74,20 @@ describe('snapshots', () => {
     takeSnapshot(t.s1);
     await vi.advanceTimersByTimeAsync(0);
     expect([app.save.state, snapsOf(t.s1).length]).toEqual(['error', 1]);
+  });
+
+  test('a list whose write failed is not written again once its document is deleted for good', async () => {
+    const fs = await useFakeDisk();
+    fs.fail = (c) => (c.op === 'rename' ? 'denied' : undefined);
+    takeSnapshot(t.s1);
+    await vi.advanceTimersByTimeAsync(0);
+    fs.fail = () => undefined;
+    trashNode(t.s1);
+    emptyTrash();
+    const flushed = flushSaves();
+    await vi.advanceTimersByTimeAsync(10);
+    expect([await flushed, app.save.state]).toEqual([true, 'saved']);
+    expect(fs.files.has(`projects/main/snaps/${t.s1}.json`)).toBe(false);
   });
 
   test('of the sample are kept in memory and not written', async () => {
