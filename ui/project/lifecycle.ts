@@ -14,6 +14,7 @@ import {
   saveAll,
   saveAllSnaps,
   saveFailedWhole,
+  noteStoredMeta,
   scheduleMetaSave,
   setSaveError,
 } from './saving';
@@ -52,6 +53,8 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
   projectLoad.done = projectLoad.total = 0;
   if (project && isRecord(project.meta) && isRecord(project.meta.nodes)) {
     installProject(project.meta, project.contents, project.snaps);
+    // The plain records stay as read: the state observes them without changing them.
+    noteStoredMeta(project.meta);
     app.hasProject = true;
     const kept = project.kept ?? [];
     if (kept.length > 0) app.notice = keptMessage(kept, project.meta);
@@ -193,6 +196,7 @@ export async function replaceProject(records?: ProjectRecords): Promise<void> {
   } finally {
     fullSave.done = fullSave.total = 0;
   }
+  noteStoredMeta(stored.meta);
   markSavedIfIdle();
 }
 

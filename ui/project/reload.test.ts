@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { openDiskStore } from './stores/disk';
 import { FakeFs } from './stores/fake-fs';
 import { initProject } from './lifecycle';
-import { addNode, selectNode, setDocumentHtml } from './operations';
+import { addNode, selectNode, setDocumentHtml, updateNode, updateProject } from './operations';
 import type { ProjectMeta } from './records';
 import { BEFORE_RELOADING, reloadProject } from './reload';
 import { saveAll } from './saving';
@@ -73,5 +73,58 @@ describe('another window changed the project', () => {
     expect([stored.nodes.x1?.title, stored.nodes[added]?.title]).toEqual(['From there', 'Made here']);
     expect(JSON.parse(fs.files.get(`projects/main/snaps/${t.s1}.json`)!).list[0].html).toBe('<p>mine of S1</p>');
     expect(fs.files.get(docFile(added))).toBe('{"html":"<p>new here</p>"}');
+  });
+});
+
+describe('reloading after the other window changed the meta', () => {
+  test('keeps each field changed here that the other window left alone, and new items with words only in the meta', async () => {
+    const fs = new FakeFs();
+    useStore(await openDiskStore(fs));
+    const t = installSmallTree();
+    await saveAll();
+    resetModel();
+    await initProject(async () => openDiskStore(fs));
+    const other = await openDiskStore(fs);
+    const theirs = (await other.loadProject())!.meta as ProjectMeta;
+
+    // There: another selection, S2 renamed and notes on R1.
+    theirs.ui = { selected: t.s2 };
+    theirs.nodes[t.s2].title = 'Renamed there';
+    theirs.nodes[t.r1].notes = 'Notes from there';
+    await other.saveMeta(theirs);
+
+    // Here: notes and a synopsis on S1, notes on S2, the book's title, and a new chapter with a synopsis.
+    updateNode(t.s1, { notes: 'Remember the tide table', synopsis: 'Mara counts.' });
+    updateNode(t.s2, { notes: 'Slower here' });
+    updateProject({ title: 'The Salt Road' });
+    selectNode(t.draft);
+    const chapter = addNode('folder', { title: 'Chapter 3' })!;
+    updateNode(chapter, { synopsis: 'The causeway floods.' });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(app.save.error).toBe(CHANGED_ELSEWHERE);
+
+    await reloadProject();
+    const node = (id: string) => app.meta!.nodes[id];
+    expect([node(t.s1).notes, node(t.s1).synopsis, node(t.s2).title, node(t.s2).notes, node(t.r1).notes]).toEqual([
+      'Remember the tide table',
+      'Mara counts.',
+      'Renamed there',
+      'Slower here',
+      'Notes from there',
+    ]);
+    expect([app.meta!.title, node(chapter)?.synopsis, app.meta!.nodes[t.draft].children.at(-1)]).toEqual([
+      'The Salt Road',
+      'The causeway floods.',
+      chapter,
+    ]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(app.save.state).toBe('saved');
+    const stored = JSON.parse(fs.files.get(META)!);
+    expect([stored.title, stored.nodes[t.s1].notes, stored.nodes[t.s2].title, stored.nodes[chapter]?.title]).toEqual([
+      'The Salt Road',
+      'Remember the tide table',
+      'Renamed there',
+      'Chapter 3',
+    ]);
   });
 });

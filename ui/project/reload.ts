@@ -1,15 +1,23 @@
 /**
  * Reloading the project from disk after another window on the same folder changed it. Nothing
  * typed in this window is dropped without a copy: a text that differs from the disk's becomes a
- * snapshot of its document, and a document this window has but the disk's project lacks goes
- * back in at the end of the Manuscript with its text.
+ * snapshot of its document, a field (a title, synopsis or notes, the project's title) that this
+ * window changed and the other did not keeps this window's value, and a document this window has
+ * but the disk's project lacks goes back in at the end of the Manuscript with its text.
  */
-import { editSnaps } from './change';
+import { editSnaps, sameJson } from './change';
 import { cloneJson, define, entry, isRecord, type Dict } from './dict';
 import { installProject } from './lifecycle';
 import { plainMeta } from './node-copies';
-import type { NodeId, SnapshotEntry } from './records';
-import { cancelScheduledSaves, scheduleContentSave, scheduleMetaSave, setSaveError } from './saving';
+import type { NodeId, ProjectMeta, SnapshotEntry } from './records';
+import {
+  cancelScheduledSaves,
+  lastStoredMeta,
+  noteStoredMeta,
+  scheduleContentSave,
+  scheduleMetaSave,
+  setSaveError,
+} from './saving';
 import { trimToBudget } from './snapshots';
 import { app } from './state.svelte';
 import { currentStore } from './stores/store';
@@ -27,6 +35,7 @@ export async function reloadProject(): Promise<void> {
   const mine = cloneJson(plainMeta(app.meta));
   const myTexts: Dict<string> = { ...app.contents };
   const selected = app.selected;
+  const base = lastStoredMeta();
   cancelScheduledSaves();
   let project;
   try {
@@ -40,6 +49,7 @@ export async function reloadProject(): Promise<void> {
     return;
   }
   const { meta } = project;
+  noteStoredMeta(cloneJson(meta));
   const contents: Dict<string> = isRecord(project.contents) ? (project.contents as Dict<string>) : {};
   const snaps: Dict<SnapshotEntry[]> = isRecord(project.snaps) ? (project.snaps as Dict<SnapshotEntry[]>) : {};
   const now = Date.now();
@@ -52,6 +62,7 @@ export async function reloadProject(): Promise<void> {
     kept.push(id);
   }
 
+  const carried = base !== null && carryOver(mine, meta, base);
   const back = nodesToPutBack(mine, meta.nodes, myTexts);
   const draft = entry(meta.nodes, meta.draftId);
   if (draft) {
@@ -68,10 +79,45 @@ export async function reloadProject(): Promise<void> {
   if (selected !== null && entry(app.meta!.nodes, selected)) app.selected = selected;
   app.save = { state: 'saved', error: '' };
   for (const id of kept) editSnaps(id, entry(app.snaps, id) ?? []);
-  if (draft && back.top.length > 0) {
-    for (const id of back.all) scheduleContentSave(id);
-    scheduleMetaSave();
+  if (draft && back.top.length > 0) for (const id of back.all) scheduleContentSave(id);
+  if (carried || (draft && back.top.length > 0)) scheduleMetaSave();
+}
+
+// What the writer sets on a node, and on the project, that a reload carries over field by field.
+const NODE_FIELDS = ['title', 'synopsis', 'notes', 'label', 'status', 'keywords', 'include', 'target'];
+const PROJECT_FIELDS = ['title', 'author', 'labels'];
+const PROJECT_RECORDS = ['targets', 'compile'];
+
+/**
+ * Copies onto `disk` every field that this window changed since `base` (the meta as it last read
+ * or stored it) and the other window left as it was; true when it copied any. Where both changed
+ * a field the disk's value stays.
+ */
+function carryOver(mine: ProjectMeta, disk: ProjectMeta, base: ProjectMeta): boolean {
+  let carried = false;
+  const carry = (here: unknown, there: unknown, before: unknown, keys: readonly string[]): boolean => {
+    if (!isRecord(here) || !isRecord(there) || !isRecord(before)) return false;
+    let any = false;
+    for (const key of keys) {
+      if (!Object.hasOwn(here, key) || sameJson(here[key], before[key]) || !sameJson(there[key], before[key])) continue;
+      there[key] = cloneJson(here[key]);
+      any = true;
+    }
+    return any;
+  };
+  for (const id of Object.keys(disk.nodes)) {
+    const here = entry(mine.nodes, id);
+    const there = entry(disk.nodes, id);
+    if (!here || !there || !carry(here, there, entry(base.nodes, id), NODE_FIELDS)) continue;
+    there.modified = Math.max(there.modified, here.modified);
+    carried = true;
   }
+  if (carry(mine, disk, base, PROJECT_FIELDS)) carried = true;
+  for (const key of PROJECT_RECORDS) {
+    const [here, there, before] = [mine, disk, base].map((m) => (m as unknown as Dict<unknown>)[key]);
+    if (isRecord(here) && carry(here, there, before, Object.keys(here))) carried = true;
+  }
+  return carried;
 }
 
 /**
@@ -99,11 +145,16 @@ function nodesToPutBack(
     const p = parent.get(id);
     if (p !== undefined && absent.has(p)) continue;
     const ids = subtree(id, new Set());
-    if (!ids.some((n) => (entry(texts, n) ?? '') !== '')) continue;
+    if (!ids.some((n) => (entry(texts, n) ?? '') !== '' || hasOwnWords(mine.nodes[n]))) continue;
     top.push(id);
     for (const n of ids) all.add(n);
   }
   return { all, top };
+}
+
+/** True for a node with a synopsis or notes: words of the writer's that only the meta holds. */
+function hasOwnWords(node: unknown): boolean {
+  return isRecord(node) && ((node.synopsis ?? '') !== '' || (node.notes ?? '') !== '');
 }
 
 function isRootType(type: string): boolean {

@@ -52,6 +52,19 @@ const pending = new Set<string>();
 // disk lacks until that write runs again and succeeds, so they count as unsaved: another record's
 // write succeeding does not say "Saved", and closing the window or "Try again" writes them.
 const failed = new Map<string, () => Promise<void>>();
+// The meta as this window last read or stored it: what a reload after another window's change
+// compares both sides with, to tell which of them changed a field.
+let storedMeta: ProjectMeta | null = null;
+
+/** Notes the meta as it now stands in the store (a copy nobody changes). */
+export function noteStoredMeta(meta: ProjectMeta | null): void {
+  storedMeta = meta;
+}
+
+/** The meta as this window last read or stored it, or null. Never change it. */
+export function lastStoredMeta(): ProjectMeta | null {
+  return storedMeta;
+}
 
 /** True while some change is not yet stored (waiting for its write, or its write failed). */
 export function hasPendingWrites(): boolean {
@@ -169,7 +182,10 @@ export function scheduleMetaSave(): void {
     META_SAVE_KEY,
     async () => {
       const s = currentStore();
-      if (s) await s.saveMeta(metaForStorage());
+      if (!s) return;
+      const meta = metaForStorage();
+      await s.saveMeta(meta);
+      noteStoredMeta(meta);
     },
     META_DELAY_MS,
   );
@@ -224,7 +240,9 @@ export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void>
 
 /** Writes the meta, then every text. */
 async function writeWhole(s: ProjectStore): Promise<void> {
-  await s.saveMeta(metaForStorage());
+  const meta = metaForStorage();
+  await s.saveMeta(meta);
+  noteStoredMeta(meta);
   await writeTexts(s, Object.keys(app.contents));
 }
 

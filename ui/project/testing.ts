@@ -4,13 +4,14 @@ import { useStore } from './stores/store';
 import { FakeFs } from './stores/fake-fs';
 import { installProject } from './lifecycle';
 import type { NodeId, Project } from './records';
-import { cancelScheduledSaves } from './saving';
+import { cancelScheduledSaves, noteStoredMeta } from './saving';
 import { app, resetAppState } from './state.svelte';
 import { addTo, projectSkeleton } from './templates';
 
 /** Puts the state and the save bookkeeping back to their start. */
 export function resetModel(): void {
   cancelScheduledSaves();
+  noteStoredMeta(null);
   useStore(null);
   resetAppState();
 }
