@@ -78,6 +78,28 @@ describe('a project.json that is not a project', () => {
   });
 });
 
+describe('a backup opened while project.json could not be read', () => {
+  test('keeps aside the files it replaces, which may hold text written after the backup', async () => {
+    const t = smallTree();
+    const fs = new FakeFs();
+    fs.files.set(META, 'Chapter one: it was a dark night');
+    const newer = {
+      doc: '{"html":"<p>written after the backup</p>"}',
+      snaps: '{"list":[{"at":1,"title":"","html":"x"}]}',
+    };
+    fs.files.set(docFile(t.s1), newer.doc);
+    fs.files.set(`projects/main/snaps/${t.s1}.json`, newer.snaps);
+    await start(fs);
+    const snaps = { [t.s1]: [{ at: 2, title: 'from the backup', html: '<p>one</p>' }] };
+    await importBackup(JSON.stringify({ meta: t.project.meta, contents: t.project.contents, snaps }));
+    expect(fs.files.get(docFile(t.s1))).toBe('{"html":"<p>one two</p>"}');
+    expect([
+      fs.files.get(`${docFile(t.s1)}.unreadable-${NOW}`),
+      fs.files.get(`projects/main/snaps/${t.s1}.json.unreadable-${NOW}`),
+    ]).toEqual([newer.doc, newer.snaps]);
+  });
+});
+
 describe('a damaged project.json that still holds a project', () => {
   test.each([
     ['a nodes entry that is not an object', (m: any, t: SmallTree) => (m.nodes[t.s1] = 7)],

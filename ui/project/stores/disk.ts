@@ -179,6 +179,12 @@ export class DiskProjectStore implements ProjectStore {
       await Promise.all(staged.map((s) => this.#remove(s.tmp).catch(() => undefined)));
       throw error;
     }
+    // A project.json that was there but could not be read leaves its texts and lists unknown to
+    // this window: a file of theirs under a name the new project uses (the same project's backup)
+    // may hold words written since. Each is moved aside before the new one takes its place.
+    if (this.#unread.has(META_PATH) && this.#known.get(META_PATH) !== null) {
+      for (const s of staged) if (s.path !== META_PATH && !this.#known.has(s.path)) this.#unread.set(s.path, null);
+    }
     committing();
     // Each rename waits behind the writes already asked for on its path; the meta goes last of them.
     const move = async (s: (typeof staged)[number]) => {
