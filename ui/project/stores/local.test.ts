@@ -79,6 +79,30 @@ describe('LocalProjectStore', () => {
     expect(storage.getItem('vazad:proj-main.unreadable-77')).toBe('{broken');
   });
 
+  test('a project written over an unreadable stored meta keeps aside the records it replaces', async () => {
+    const storage = new MemoryStorage();
+    storage.map.set('vazad:proj-main', '{broken');
+    storage.map.set('vazad:proj-main/doc/a', '{"html":"<p>written after the backup</p>"}');
+    storage.map.set('vazad:proj-main/doc/b', '{"html":"<p>same</p>"}');
+    const store = new LocalProjectStore(
+      () => storage,
+      () => 77,
+    );
+    expect(await store.loadProject()).toBeNull();
+    const { meta } = blankProject();
+    await store.replaceAll(
+      { meta, contents: { a: '<p>from the backup</p>', c: '<p>new</p>' }, snaps: {} },
+      [],
+      () => {},
+    );
+    expect([
+      storage.getItem('vazad:proj-main/doc/a'),
+      storage.getItem('vazad:proj-main/doc/a.unreadable-77'),
+      storage.getItem('vazad:proj-main.unreadable-77'),
+    ]).toEqual(['{"html":"<p>from the backup</p>"}', '{"html":"<p>written after the backup</p>"}', '{broken']);
+    expect([...storage.map.keys()].filter((k) => k.includes('unreadable'))).toHaveLength(2);
+  });
+
   test('a whole project that storage cannot hold leaves the stored one as it was', async () => {
     const storage = new MemoryStorage();
     const store = new LocalProjectStore(() => storage);

@@ -23,6 +23,8 @@ export class LocalProjectStore implements ProjectStore {
   #metaKeptAs: string | null = null;
   // Texts and lists that could not be read, with the key each is copied to before it is replaced.
   readonly #unread = new Map<string, string>();
+  // A stored meta was there but held no project: its texts and lists are unknown to this window.
+  #metaWasUnreadable = false;
 
   /** storage is asked for at each use, since merely reaching it may throw when it is blocked. */
   constructor(storage: () => KeyValueStorage, now: () => number = Date.now) {
@@ -32,6 +34,7 @@ export class LocalProjectStore implements ProjectStore {
 
   async loadProject(): Promise<LoadedProject | null> {
     const meta = this.#read(META_KEY_LOCAL);
+    this.#metaWasUnreadable = !isRecord(meta) || !isRecord(meta.nodes) ? this.#raw(META_KEY_LOCAL) !== null : false;
     if (!isRecord(meta)) return null;
     const contents: Dict<string> = {};
     const snaps: Dict<SnapshotEntry[]> = {};
@@ -80,6 +83,13 @@ export class LocalProjectStore implements ProjectStore {
       puts.push([docKey(id), JSON.stringify({ html: entry(project.contents, id) })]);
     for (const id of Object.keys(project.snaps))
       puts.push([snapKey(id), JSON.stringify({ list: entry(project.snaps, id) })]);
+    // As in the disk store: a record of the project whose meta could not be read may hold words
+    // written after the backup now replacing it, so each one it replaces is copied aside first.
+    if (this.#metaWasUnreadable) {
+      for (const [key] of puts) {
+        if (!this.#unread.has(key) && this.#raw(key) !== null) this.#unread.set(key, unreadableName(key, this.#now()));
+      }
+    }
     // Every value as it stood, so that storage filling up half-way can be put back as it was.
     const before = new Map<string, string | null>();
     for (const [key] of puts) before.set(key, this.#raw(key));
@@ -98,6 +108,7 @@ export class LocalProjectStore implements ProjectStore {
       }
       throw error;
     }
+    this.#metaWasUnreadable = false;
     committing();
     for (const id of removedIds) await this.deleteContent(id);
   }
