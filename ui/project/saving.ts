@@ -220,6 +220,7 @@ export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void>
   const s = currentStore();
   if (!s) return;
   markSaving();
+  const failedBefore = new Map(failed);
   try {
     const nodes = app.meta?.nodes ?? {};
     for (const id of removedIds) if (entry(nodes, id) === undefined) await s.deleteContent(id);
@@ -231,9 +232,11 @@ export async function saveAll(removedIds: readonly NodeId[] = []): Promise<void>
   } finally {
     fullSave.done = fullSave.total = 0;
   }
-  // The meta and every text are stored now, whatever of them had failed before.
-  for (const key of [...failed.keys()]) {
-    if (key === FULL_SAVE_KEY || key === META_SAVE_KEY || key.startsWith('d/')) failed.delete(key);
+  // The meta and every text are stored now, whatever of them had failed before it began (one
+  // that failed since carries a later change).
+  for (const [key, write] of failedBefore) {
+    const whole = key === FULL_SAVE_KEY || key === META_SAVE_KEY || key.startsWith('d/');
+    if (whole && failed.get(key) === write) failed.delete(key);
   }
   markSavedIfIdle();
 }
