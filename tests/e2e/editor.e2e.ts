@@ -54,6 +54,12 @@ describe('typing rules', () => {
         '<p>Add \u00BD</p><p>cup, \u00BC</p><p>and \u00BE</p><ul><li><p>\u00BD</p></li><li><p>b</p></li></ul><p></p>',
     },
     {
+      name: 'after a line break quotes open, fractions and emphasis apply as at the start',
+      start: '<p>He said:<br></p>',
+      keys: `"Go," 1/2 **now**`,
+      stored: '<p>He said:<br>\u201CGo,\u201D \u00BD <strong>now</strong></p>',
+    },
+    {
       name: 'signs in parentheses, lower case only',
       keys: '(c) (C) (tm) ...',
       stored: '<p>\u00A9 (C) \u2122 \u2026</p>',

@@ -81,7 +81,8 @@ export function convertEmphasis(tr: Transaction, from: number, to: number): numb
     const edits: { open: number; inner: number; close: number; end: number }[] = [];
     tr.doc.nodesBetween(from, to, (node, pos) => {
       if (!node.isTextblock) return true;
-      const text = node.textBetween(0, node.content.size, undefined, '\ufffc');
+      // A line break reads as the whitespace it is, one character like its one position.
+      const text = node.textBetween(0, node.content.size, undefined, '\n');
       const base = pos + 1;
       for (const m of text.matchAll(rule.pasted)) {
         const open = base + (m.index ?? 0) + m[0].indexOf(m[1]);

@@ -34,9 +34,10 @@ export interface EmphasisRule {
   pasted: RegExp;
 }
 
-// The opening marker stands at the start or after whitespace; the enclosed text holds no marker character.
+// The opening marker stands at the start or after whitespace (looked behind, so that a line
+// break before it may count); the enclosed text holds no marker character.
 const emphasis = (marker: string, inner: string): string =>
-  `(?:^|\\s)(${marker}(?!\\s+${marker})((?:[^${inner}]+))${marker}(?!\\s+${marker}))`;
+  `(?<=^|\\s)(${marker}(?!\\s+${marker})((?:[^${inner}]+))${marker}(?!\\s+${marker}))`;
 
 /** The emphasis shorthand, bold before italic so that double markers are read first. */
 export const EMPHASIS_RULES: readonly EmphasisRule[] = [

@@ -58,6 +58,17 @@ describe('smart typography', () => {
     expect(text(typed(keys))).toBe(result);
   });
 
+  // A line break starts a line as the block's start does: what opens there opens after it too.
+  const afterLineBreak: [string, string][] = [
+    ['"q"', '<p>a<br>\u201Cq\u201D</p>'],
+    ["'q'", '<p>a<br>\u2018q\u2019</p>'],
+    ['1/2 ', '<p>a<br>\u00BD </p>'],
+    ['**b** _c_', '<p>a<br><strong>b</strong> <em>c</em></p>'],
+  ];
+  test.each(afterLineBreak)('after a line break: %s', (keys, stored) => {
+    expect(serializeDoc(typed(keys, '<p>a<br></p>').state.doc)).toBe(stored);
+  });
+
   test('Backspace straight after a replacement gives back what was typed', () => {
     const e = typed('a--');
     expect(e.commands.undoInputRule()).toBe(true);

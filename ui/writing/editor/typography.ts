@@ -14,7 +14,9 @@ export interface TypographyRule {
   replace: string;
 }
 
-const OPENS_QUOTE = '(?:^|[\\s{[(<\'"\\u2018\\u201C])';
+// Looked behind rather than matched: a match that takes in a line break is never applied, the
+// engine reading the break as no character where the text before the caret has it as a line feed.
+const OPENS_QUOTE = '(?<=^|[\\s{[(<\'"\\u2018\\u201C])';
 
 /** The replacements, in the order they are tried. */
 export const TYPOGRAPHY_RULES: readonly TypographyRule[] = [
@@ -30,7 +32,7 @@ export const TYPOGRAPHY_RULES: readonly TypographyRule[] = [
   { name: 'trademark', find: /\(tm\)$/, replace: '\u2122' },
   { name: 'servicemark', find: /\(sm\)$/, replace: '\u2120' },
   { name: 'registered', find: /\(r\)$/, replace: '\u00AE' },
-  { name: 'oneHalf', find: /(?:^|\s)(1\/2)\s$/, replace: '\u00BD' },
+  { name: 'oneHalf', find: /(?<=^|\s)(1\/2)\s$/, replace: '\u00BD' },
   { name: 'plusMinus', find: /\+\/-$/, replace: '\u00B1' },
   { name: 'notEqual', find: /!=$/, replace: '\u2260' },
   { name: 'laquo', find: /<<$/, replace: '\u00AB' },
@@ -38,8 +40,8 @@ export const TYPOGRAPHY_RULES: readonly TypographyRule[] = [
   { name: 'multiplication', find: /\d+\s?([*x])\s?\d+$/, replace: '\u00D7' },
   { name: 'superscriptTwo', find: /\^2$/, replace: '\u00B2' },
   { name: 'superscriptThree', find: /\^3$/, replace: '\u00B3' },
-  { name: 'oneQuarter', find: /(?:^|\s)(1\/4)\s$/, replace: '\u00BC' },
-  { name: 'threeQuarters', find: /(?:^|\s)(3\/4)\s$/, replace: '\u00BE' },
+  { name: 'oneQuarter', find: /(?<=^|\s)(1\/4)\s$/, replace: '\u00BC' },
+  { name: 'threeQuarters', find: /(?<=^|\s)(3\/4)\s$/, replace: '\u00BE' },
 ];
 
 /** The replacements as the engine's input rules, in table order. */
@@ -60,7 +62,7 @@ function replaceBeforeEnter(editor: Editor): boolean {
   if (!$cursor || view.composing) return false;
   const offset = $cursor.parentOffset;
   const start = Math.max(0, offset - LOOK_BEHIND);
-  const before = $cursor.parent.textBetween(start, offset, undefined, '\ufffc') + '\n';
+  const before = $cursor.parent.textBetween(start, offset, undefined, '\n') + '\n';
   for (const rule of TYPOGRAPHY_RULES) {
     const match = rule.find.exec(before);
     if (!match) continue;
