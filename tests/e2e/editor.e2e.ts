@@ -65,6 +65,11 @@ describe('typing rules', () => {
       stored: '<p>\u00A9 (C) \u2122 \u2026</p>',
     },
     { name: 'one hash and a space make a heading', keys: '# Title', stored: '<h1>Title</h1><p></p>' },
+    {
+      name: 'a marker alone on a line stays as typed when Enter follows it',
+      keys: '#\n*\n>\n1.\n___\nx',
+      stored: '<p>#</p><p>*</p><p>&gt;</p><p>1.</p><p>___</p><p>x</p>',
+    },
     { name: 'four hashes stay as typed', keys: '#### x', stored: '<p>#### x</p>' },
     { name: 'a quote marker wraps the block', keys: '> said', stored: '<blockquote><p>said</p></blockquote><p></p>' },
     { name: 'a hyphen marker starts a bulleted list', keys: '- one', stored: '<ul><li><p>one</p></li></ul><p></p>' },

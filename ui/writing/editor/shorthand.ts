@@ -12,20 +12,23 @@ import {
 } from '@tiptap/core';
 import type { MarkType, Node as PMNode } from '@tiptap/pm/model';
 
+// A marker is completed by a space. Enter reaches the rules as a line feed, and must still split
+// the block: a "#" alone on a line (a scene marker in many manuscripts) stays as typed.
+
 /** "# " at the very start of a block. */
-export const HEADING_1 = /^#\s$/;
+export const HEADING_1 = /^#[^\S\n]$/;
 /** "## " at the very start of a block. */
-export const HEADING_2 = /^##\s$/;
+export const HEADING_2 = /^##[^\S\n]$/;
 /** "### " at the very start of a block. */
-export const HEADING_3 = /^###\s$/;
+export const HEADING_3 = /^###[^\S\n]$/;
 /** "> " at the start of a block, spaces before it allowed. */
-export const QUOTE_MARKER = /^\s*>\s$/;
+export const QUOTE_MARKER = /^\s*>[^\S\n]$/;
 /** "- ", "+ " or "* " at the start of a block, spaces before it allowed. */
-export const BULLET_MARKER = /^\s*([-+*])\s$/;
+export const BULLET_MARKER = /^\s*([-+*])[^\S\n]$/;
 /** Digits, a full stop and a space at the very start of a block. */
-export const NUMBER_MARKER = /^(\d+)\.\s$/;
+export const NUMBER_MARKER = /^(\d+)\.[^\S\n]$/;
 /** Three hyphens (the first two already an em dash), or three underscores or asterisks and a space. */
-export const SCENE_BREAK_MARKER = /^(?:---|\u2014-|___\s|\*\*\*\s)$/;
+export const SCENE_BREAK_MARKER = /^(?:---|\u2014-|___[^\S\n]|\*\*\*[^\S\n])$/;
 
 /** An emphasis shorthand: its pattern when typed (closed at the caret) and when pasted (anywhere). */
 export interface EmphasisRule {
