@@ -3,7 +3,17 @@ import { afterEach, expect, test } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { closeHistory } from '@tiptap/pm/history';
 import { writingExtensions } from '../schema';
-import { canUndo, redoStep, undoWithinDepth, UndoLimit, UNDO_DEPTH } from './history';
+import {
+  canUndo,
+  CLOSE_HISTORY_META,
+  redoStep,
+  undoWithinDepth,
+  UndoLimit,
+  UNDO_DEPTH,
+  UNDO_GROUP_MS,
+} from './history';
+import { Shorthand } from './shorthand';
+import { SmartTypography } from './typography';
 
 let editor: Editor | null = null;
 afterEach(() => editor?.destroy());
@@ -46,3 +56,43 @@ test('undo, redo and a new edit keep the limit where it belongs', () => {
   redoStep(e.state, e.view.dispatch);
   expect(e.state.doc.textContent).toBe('01');
 });
+
+test('the key under which the engine marks a closed undo group is the one we clear', () => {
+  const e = withEdits(0);
+  expect(closeHistory(e.state.tr).getMeta(CLOSE_HISTORY_META)).toBe(true);
+});
+
+/** Keys typed in one burst, each through the engine's text input as the browser's reaches it. */
+function typedInOneBurst(keys: string): Editor {
+  editor = new Editor({
+    extensions: [
+      ...writingExtensions({ undoRedo: { depth: UNDO_DEPTH, newGroupDelay: UNDO_GROUP_MS } }),
+      SmartTypography,
+      Shorthand,
+      UndoLimit,
+    ],
+    content: '',
+    enableInputRules: ['smartTypography', 'shorthand'],
+  });
+  const view = editor.view;
+  for (const ch of keys) {
+    const { from, to } = view.state.selection;
+    const handled = view.someProp('handleTextInput', (f) =>
+      f(view, from, to, ch, () => view.state.tr.insertText(ch, from, to)),
+    );
+    if (!handled) view.dispatch(view.state.tr.insertText(ch, from, to));
+  }
+  return editor;
+}
+
+// Changes closer than the pause are one step, typing rules or not: undo never shows the
+// characters as typed before their replacement (Backspace gives those back).
+test.each(['He said "no" and left', "a--b... it's", '# Title **bold**'])(
+  'typing %j in one burst is one undo step',
+  (keys) => {
+    const e = typedInOneBurst(keys);
+    expect(undoWithinDepth(e.state, e.view.dispatch)).toBe(true);
+    expect(e.state.doc.textContent).toBe('');
+    expect(canUndo(e.state)).toBe(false);
+  },
+);

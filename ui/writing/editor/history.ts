@@ -19,6 +19,12 @@ interface Floor {
 
 const floorKey = new PluginKey<Floor>('undoFloor');
 
+/**
+ * The meta key under which the engine's history marks a transaction that closes the undo group
+ * (the name of its own plugin key, which it does not export).
+ */
+export const CLOSE_HISTORY_META = 'closeHistory$';
+
 /** Whether an undo step is left within the depth. */
 export function canUndo(state: EditorState): boolean {
   const floor = floorKey.getState(state)?.floor ?? 0;
@@ -52,6 +58,15 @@ function nextFloor(prev: Floor, tr: Transaction, state: EditorState): Floor {
 export const UndoLimit = Extension.create({
   name: 'undoLimit',
   priority: 10,
+  // The engine closes the undo group before each typing rule's change: a burst of typing then
+  // took one undo per quote or dash, and undo showed the characters as typed ("no" with a straight
+  // quote). Steps follow the pause between changes alone; Backspace gives back what was typed.
+  dispatchTransaction({ transaction, next }) {
+    if (transaction.getMeta('inputRule') && transaction.getMeta(CLOSE_HISTORY_META) === true) {
+      transaction.setMeta(CLOSE_HISTORY_META, false);
+    }
+    next(transaction);
+  },
   addProseMirrorPlugins() {
     return [
       new Plugin<Floor>({
