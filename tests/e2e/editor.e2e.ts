@@ -234,6 +234,22 @@ describe('paste and copy', () => {
     await page.context().close();
   });
 
+  test('a copied word keeps the space before or after it where it is pasted', async () => {
+    const page = await oneDocument('<p>one two</p><p>three</p>');
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('End');
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Shift+ArrowLeft');
+    await page.keyboard.press('Control+c');
+    await caretToEnd(page);
+    await page.keyboard.press('Control+v');
+    await page.keyboard.press('Home');
+    await putOnClipboard(page, { html: '<meta charset="utf-8"><span>and </span>', text: 'and ' });
+    await page.keyboard.press('Control+v');
+    expect(await savedText(page)).toBe('<p>one two</p><p>and three two</p>');
+    await page.context().close();
+  });
+
   test('copy gives canonical HTML with the slice marker and blank-line plain text; pasting it back converts nothing', async () => {
     const page = await oneDocument('<p>one **two**</p><p><em>three</em></p>');
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);

@@ -46,11 +46,20 @@ interface Context {
 
 type Work = { node: Node; context: Context } | { exit: () => void };
 
+/** How a string is read besides the stored format's rules. */
+export interface ReadOptions {
+  /**
+   * Keep a space at the very start of the first text and at the very end of the last: pasted
+   * content joins the text around the caret there, so such a space stands between two words.
+   */
+  openEdges?: boolean;
+}
+
 /** Reads a stored (or pasted) HTML string into a document of the given schema; never throws on any string. */
-export function parseStoredHtml(html: string, schema: Schema = storedSchema()): PMNode {
+export function parseStoredHtml(html: string, schema: Schema = storedSchema(), options: ReadOptions = {}): PMNode {
   const parsed = new DOMParser().parseFromString('<!DOCTYPE html><body>' + html, 'text/html');
   const root = parsed.body ?? parsed.documentElement;
-  return new Reader(schema).read(root);
+  return new Reader(schema, options.openEdges ?? false).read(root);
 }
 
 /** The canonical stored form of any HTML string, serialise(read(html)); it ends in a paragraph like every stored document. */
@@ -65,8 +74,19 @@ class Reader {
   /** The text last added to the open textblock: the end of its last run, without reading the whole run. */
   private tail = '';
   private readonly marks: Record<'bold' | 'italic' | 'strike' | 'underline', Mark>;
+  // With open edges: the first and last textblocks opened, the first and last drafts given
+  // content (text, a line break or a scene break), and the edge spaces dropped on the way.
+  private firstTextblock: TextblockDraft | null = null;
+  private lastTextblock: TextblockDraft | null = null;
+  private firstContent: Draft | null = null;
+  private lastContent: Draft | null = null;
+  private leadingSpace: { draft: TextblockDraft | null; marks: readonly Mark[] } | null = null;
+  private trailingSpace: { draft: TextblockDraft; marks: readonly Mark[] } | null = null;
 
-  constructor(private readonly schema: Schema) {
+  constructor(
+    private readonly schema: Schema,
+    private readonly openEdges = false,
+  ) {
     const mark = (name: string) => schema.marks[name].create();
     this.marks = { bold: mark('bold'), italic: mark('italic'), strike: mark('strike'), underline: mark('underline') };
   }
@@ -80,7 +100,20 @@ class Reader {
       else this.visit(item.node, item.context, work);
     }
     this.endTextblock();
+    if (this.openEdges) this.restoreEdgeSpaces();
     return this.build(this.doc);
+  }
+
+  /** Gives back the spaces dropped at the start of the first text and the end of the last. */
+  private restoreEdgeSpaces(): void {
+    const lead = this.leadingSpace;
+    if (lead?.draft && lead.draft === this.firstTextblock && this.firstContent === lead.draft) {
+      lead.draft.runs.unshift({ text: ' ', marks: lead.marks, pre: false });
+    }
+    const tail = this.trailingSpace;
+    if (tail && tail.draft === this.lastTextblock && this.lastContent === tail.draft) {
+      tail.draft.runs.push({ text: ' ', marks: tail.marks, pre: false });
+    }
   }
 
   private visit(node: Node, context: Context, work: Work[]): void {
@@ -124,10 +157,14 @@ class Reader {
         this.openContainer(container(type, name === 'ol' ? orderedListAttrs(element, style) : null));
         return enter(() => this.closeContainer());
       }
-      case 'hr':
+      case 'hr': {
         this.endTextblock();
-        this.place({ kind: 'rule' });
+        const rule: Draft = { kind: 'rule' };
+        this.place(rule);
+        this.firstContent ??= rule;
+        this.lastContent = rule;
         return;
+      }
       case 'br':
         this.addRun({ text: null, marks: inner.marks, pre: inner.pre });
         return;
@@ -189,7 +226,12 @@ class Reader {
       return;
     }
     let text = raw.replace(COLLAPSIBLE, ' ');
-    if (text.startsWith(' ') && this.atLineStart()) text = text.slice(1);
+    if (text.startsWith(' ') && this.atLineStart()) {
+      text = text.slice(1);
+      if (this.openEdges && this.firstContent === null && (text || this.textblock)) {
+        this.leadingSpace = { draft: this.textblock, marks: context.marks };
+      }
+    }
     if (text) this.addRun({ text, marks: context.marks, pre: false });
   }
 
@@ -203,7 +245,11 @@ class Reader {
 
   private addRun(run: Run): void {
     if (!this.textblock) this.openTextblock(0);
-    const runs = this.textblock!.runs;
+    const textblock = this.textblock!;
+    if (this.leadingSpace && this.leadingSpace.draft === null) this.leadingSpace.draft = textblock;
+    this.firstContent ??= textblock;
+    this.lastContent = textblock;
+    const runs = textblock.runs;
     const last = runs.at(-1);
     if (run.text !== null) this.tail = run.text;
     if (
@@ -222,14 +268,19 @@ class Reader {
     const draft: TextblockDraft = { kind: 'textblock', level, runs: [] };
     this.place(draft);
     this.textblock = draft;
+    this.firstTextblock ??= draft;
+    this.lastTextblock = draft;
   }
 
   private endTextblock(): void {
-    const runs = this.textblock?.runs;
+    const draft = this.textblock;
     this.textblock = null;
-    if (!runs) return;
+    if (!draft) return;
+    const { runs } = draft;
     for (let last = runs.at(-1); last && last.text !== null && !last.pre; last = runs.at(-1)) {
-      last.text = last.text.replace(/ +$/, '');
+      const trimmed = last.text.replace(/ +$/, '');
+      if (trimmed !== last.text && this.openEdges) this.trailingSpace = { draft, marks: last.marks };
+      last.text = trimmed;
       if (last.text) break;
       runs.pop();
     }

@@ -4,7 +4,7 @@ import { EditorState } from '@tiptap/pm/state';
 import { doc, p } from '../builders';
 import { serializeDoc, serializeFragment } from '../serialise';
 import { storedSchema } from '../schema';
-import { convertEmphasis, sliceFromText, untab } from './paste';
+import { convertEmphasis, sliceFromHtml, sliceFromText, untab } from './paste';
 
 const schema = storedSchema();
 
@@ -20,6 +20,25 @@ describe('plain text paste', () => {
       '<ol type="a"><li><p>x</p></li><li><p>y</p></li></ol>',
     );
     expect(serializeFragment(sliceFromText('a) x\nb) y', schema, [], true).content)).toBe('<p>a) x</p><p>b) y</p>');
+  });
+});
+
+describe('HTML paste', () => {
+  // The first and last lines of a paste join the text around the caret: a space at those edges
+  // stands between words (copying "hello " or " world"), unlike one at the start of a block.
+  test.each([
+    ['<p data-pm-slice="1 1 []"> world</p>', '<p> world</p>'],
+    ['<p>hello </p>', '<p>hello </p>'],
+    ['<span> world</span>', '<p> world</p>'],
+    ['<p> a  b</p><p>c </p>', '<p> a b</p><p>c </p>'],
+    ['<p><b> bold</b> x<i>it </i></p>', '<p><strong> bold</strong> x<em>it </em></p>'],
+    ['<ul><li><p>item </p></li></ul>', '<ul><li><p>item </p></li></ul>'],
+    ['\n<p>x</p>\n  <p>y</p> ', '<p>x</p><p>y</p>'],
+    ['<p> </p><p> x</p>', '<p></p><p>x</p>'],
+    ['<hr><p> x </p><hr>', '<hr><p>x</p><hr>'],
+    ['<p>a <br> b </p>', '<p>a <br>b </p>'],
+  ])('%j', (html, pasted) => {
+    expect(serializeFragment(sliceFromHtml(html, schema).content)).toBe(pasted);
   });
 });
 

@@ -39,9 +39,9 @@ export function untab(line: string, joins: LineJoins = { before: false, after: f
 /** A pasted list is put in as a whole block, not merged into the paragraph at the caret. */
 const wholeBlocks = new WeakSet<Fragment>();
 
-/** Pasted HTML as an open slice, read by the stored format's rules. */
+/** Pasted HTML as an open slice, read by the stored format's rules but for the spaces where it joins the text around it. */
 export function sliceFromHtml(html: string, schema: Schema): Slice {
-  return Slice.maxOpen(parseStoredHtml(html, schema).content);
+  return Slice.maxOpen(parseStoredHtml(html, schema, { openEdges: true }).content);
 }
 
 /**
