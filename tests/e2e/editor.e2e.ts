@@ -234,6 +234,17 @@ describe('paste and copy', () => {
     await page.context().close();
   });
 
+  test('plain text takes a style switched on or off just before the paste, as typing would', async () => {
+    const page = await oneDocument('<p>ab</p>');
+    await putOnClipboard(page, { text: 'x' });
+    await page.keyboard.press('Control+b');
+    await page.keyboard.press('Control+v');
+    await page.keyboard.press('Control+b');
+    await page.keyboard.press('Control+v');
+    expect(await savedText(page)).toBe('<p>ab<strong>x</strong>x</p>');
+    await page.context().close();
+  });
+
   test('a copied word keeps the space before or after it where it is pasted', async () => {
     const page = await oneDocument('<p>one two</p><p>three</p>');
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);

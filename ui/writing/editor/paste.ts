@@ -121,7 +121,9 @@ export const PasteRules = Extension.create({
           clipboardTextParser: (text, $context, plain, view) => {
             const { $to } = view.state.selection;
             const joins = { before: $context.parentOffset > 0, after: $to.parentOffset < $to.parent.content.size };
-            return sliceFromText(text, this.editor.schema, $context.marks(), plain, joins);
+            // The styles the next typed character would get: one switched on or off just before counts.
+            const marks = view.state.storedMarks ?? $context.marks();
+            return sliceFromText(text, this.editor.schema, marks, plain, joins);
           },
           transformPasted: (slice) => (wholeBlocks.has(slice.content) ? new Slice(slice.content, 0, 0) : slice),
           handleDOMEvents: {
