@@ -334,6 +334,24 @@ describe('formatting toolbar', () => {
     await context.close();
   });
 
+  // A block in a list inside a quote leaves the quote too: the list is lifted from first.
+  test.each([
+    { value: 'p', stored: '<blockquote><p>q</p></blockquote><p>item</p><p>z</p>' },
+    { value: 'h2', stored: '<blockquote><p>q</p></blockquote><h2>item</h2><p>z</p>' },
+  ])('choosing $value for an item of a list in a quote lifts it out of the quote', async ({ value, stored }) => {
+    const { page, context } = await openWriting(
+      env.browser,
+      env.host,
+      [{ id: 'd', title: 'D', html: '<blockquote><p>q</p><ul><li><p>item</p></li></ul></blockquote><p>z</p>' }],
+      'd',
+    );
+    await page.locator('.ProseMirror li p').click();
+    await page.locator('#para-style').selectOption(value);
+    expect(await savedText(page, 'd')).toBe(stored);
+    expect(await style(page)).toBe(value);
+    await context.close();
+  });
+
   test('typing that changes no state writes nothing to the toolbar; the states still follow each change', async () => {
     const { page, context } = await openWriting(
       env.browser,

@@ -6,7 +6,8 @@
 import { Editor, type Extensions } from '@tiptap/core';
 import { closeHistory, redoDepth } from '@tiptap/pm/history';
 import type { Node as PMNode } from '@tiptap/pm/model';
-import { Selection } from '@tiptap/pm/state';
+import { Selection, type Transaction } from '@tiptap/pm/state';
+import { liftTarget } from '@tiptap/pm/transform';
 import { setDocumentHtml } from '../../project/operations';
 import type { NodeId } from '../../project/records';
 import { textOf } from '../../project/tree';
@@ -57,6 +58,26 @@ export type MarkName = 'bold' | 'italic' | 'underline' | 'strike';
 export type ParagraphStyle = 'p' | 'h1' | 'h2' | 'h3' | 'quote';
 
 const byElement = new WeakMap<Element, DocumentEditor>();
+
+/** How many wrappers a block may be lifted out of on its way out of quotes. */
+const MAX_LIFTS = 32;
+
+/**
+ * Lifts the blocks at the selection until no block quote holds them. The engine's lift takes
+ * them out of the innermost wrapper only: from a list inside a quote, out of the list alone.
+ */
+function liftOutOfQuotes(tr: Transaction): void {
+  for (let i = 0; i < MAX_LIFTS; i++) {
+    const { $from, $to } = tr.selection;
+    let quoted = false;
+    for (let depth = $from.depth; depth > 0 && !quoted; depth--) quoted = $from.node(depth).type.name === 'blockquote';
+    if (!quoted) return;
+    const range = $from.blockRange($to);
+    const target = range && liftTarget(range);
+    if (!range || target === null) return;
+    tr.lift(range, target);
+  }
+}
 
 /** The live editor whose element this is, if any. */
 export function editorOn(element: Element): DocumentEditor | undefined {
@@ -265,7 +286,10 @@ export class DocumentEditor {
     const chain = this.engine.chain().focus();
     if (style === 'quote') chain.setParagraph().wrapIn('blockquote');
     else {
-      chain.lift('blockquote');
+      chain.command(({ tr }) => {
+        liftOutOfQuotes(tr);
+        return true;
+      });
       if (style === 'p') chain.setParagraph();
       else chain.setHeading({ level: Number(style[1]) as 1 | 2 | 3 });
     }
