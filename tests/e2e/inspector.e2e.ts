@@ -201,6 +201,10 @@ describe('Document tab', () => {
       await target.fill('');
       await target.press('Tab');
       expect(await page.getByRole('meter').count()).toBe(0);
+      // A number below 0 is stored as 0, and the field shows what is stored.
+      await target.fill('-50');
+      await target.press('Tab');
+      expect(await target.inputValue()).toBe('');
       const meta = await storedMeta(s.host, (m) => fields(m, 's2').target === 0 && fields(m, 's2').modified > 1);
       expect(fields(meta, 's2').target).toBe(0);
     }));
@@ -300,6 +304,9 @@ describe('Project tab', () => {
         await page.locator('#t-draft').fill('-20');
         await page.locator('#t-draft').press('Tab');
         expect(await plan()).toBe('0 words to go. That’s about 0 a day for 3 days.');
+        await page.locator('#t-draft').fill('-5');
+        await page.locator('#t-draft').press('Tab');
+        expect(await page.locator('#t-draft').inputValue()).toBe('0');
         await page.locator('#t-session').fill('');
         await page.locator('#t-session').press('Tab');
         await pane(page).getByRole('button', { name: 'Reset today’s count' }).click();
