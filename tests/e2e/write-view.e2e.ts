@@ -83,6 +83,21 @@ describe('the continuous page', () => {
     await context.close();
   });
 
+  test('the Enter that ends an input method composition in the title field stays in the field', async () => {
+    const { page, context } = await openWriting(env.browser, env.host, BOOK, 's1');
+    const field = page.locator('#doc-title');
+    await field.click();
+    await page.keyboard.type(' two');
+    await field.evaluate((input) =>
+      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true })),
+    );
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe('doc-title');
+    await page.keyboard.press('Enter');
+    expect(await page.evaluate(() => document.activeElement?.id)).not.toBe('doc-title');
+    expect(await field.inputValue()).toMatch(/ two$/);
+    await context.close();
+  });
+
   test('typing in one section and clicking into the next saves the first at once and moves the accent', async () => {
     const { page, context } = await openWriting(env.browser, env.host, BOOK, 'ch');
     await typeAtEnd(page, 's1', ' More');
