@@ -367,6 +367,20 @@ describe('formatting toolbar', () => {
     await context.close();
   });
 
+  test('a style that cannot apply to the selection changes nothing and the choice goes on showing the style', async () => {
+    const { page, context } = await openWriting(
+      env.browser,
+      env.host,
+      [{ id: 'd', title: 'D', html: '<p>a</p><hr><p>b</p>' }],
+      'd',
+    );
+    await page.locator('.ProseMirror hr').click();
+    await page.locator('#para-style').selectOption({ label: 'Heading' });
+    await expect.poll(() => style(page)).toBe('p');
+    expect(await storedInPage(page, 'd')).toBe('<p>a</p><hr><p>b</p>');
+    await context.close();
+  });
+
   test('typing that changes no state writes nothing to the toolbar; the states still follow each change', async () => {
     const { page, context } = await openWriting(
       env.browser,
