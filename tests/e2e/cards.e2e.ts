@@ -241,6 +241,26 @@ describe('drag and drop', () => {
       });
       expect(marks).toEqual(['true', 'true', 'true', 'false', 'false', '0']);
     }));
+
+  test('text dragged out of a card’s title or synopsis is not a card: no card is marked or moved', () =>
+    withCards(async ({ page }) => {
+      const marked = await page.evaluate(() => {
+        const cards = [...document.querySelectorAll('li.card')];
+        const out: string[] = [];
+        for (const field of [cards[0].querySelector('textarea')!, cards[0].querySelector('input')!]) {
+          const data = new DataTransfer();
+          data.setData('text/plain', 'salt pans');
+          field.dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: data }));
+          const over = new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data });
+          cards[2].dispatchEvent(over);
+          out.push(`${data.getData('text/plain')} ${over.defaultPrevented}`);
+          field.dispatchEvent(new DragEvent('dragend', { bubbles: true, dataTransfer: data }));
+        }
+        return out;
+      });
+      expect(marked).toEqual(['salt pans false', 'salt pans false']);
+      expect(await board(page).locator('li.card.dragging, li.card.target').count()).toBe(0);
+    }));
 });
 
 describe('looks', () => {
