@@ -502,6 +502,19 @@ const rows: [group: string, name: string, stored: string, canonical: string, rer
     '<div><pre>one two\nthree</pre></div>',
     '<p>one two<br>three</p>',
   ],
+  // Documents hold no tabs: a tab kept here would be stored, then read as a space or nothing.
+  [
+    'whitespace',
+    'a tab in preformatted text is a space between words and nothing at the start of a line',
+    '<pre>\tIt was\t \ta night\n\t\tthen</pre>',
+    '<p>It was a night<br>then</p>',
+  ],
+  [
+    'whitespace',
+    "a word processor's tab span indents nothing and joins words with a space",
+    '<p><span style="white-space:pre">\t</span>It was<span style="white-space:pre">\t</span>night</p>',
+    '<p>It was night</p>',
+  ],
   ['whitespace', 'white-space nowrap collapses', '<p><span style="white-space:nowrap">a   b</span></p>', '<p>a b</p>'],
 
   // Escaping

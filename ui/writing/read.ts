@@ -13,6 +13,8 @@ const LAYOUT_LINE_FEED = /^\n(?:[ \t\n\f\r]{2})?$/;
 const COLLAPSIBLE = /[ \t\n\r\f]+/g;
 const ENDS_IN_WHITESPACE = /[ \t\n\r\f]$/;
 const LINE_BREAK = /\r\n|\r|\n/;
+/** A run of blanks holding at least one tab. */
+const TAB_RUN = /[ \t]*\t[ \t]*/g;
 const BOLD_WEIGHT = /^(?:bold|bolder|[5-9]\d{2,})$/;
 
 type ContainerType = 'doc' | 'blockquote' | 'bulletList' | 'orderedList' | 'listItem';
@@ -221,7 +223,9 @@ class Reader {
     if (context.pre) {
       raw.split(LINE_BREAK).forEach((line, i) => {
         if (i > 0) this.addRun({ text: null, marks: context.marks, pre: true });
-        if (line) this.addRun({ text: line, marks: context.marks, pre: true });
+        // Documents hold no tabs: a run of blanks with one is a space, or nothing where a line starts.
+        const text = line.replace(TAB_RUN, (run: string, at: number) => (at === 0 && this.atLineStart() ? '' : ' '));
+        if (text) this.addRun({ text, marks: context.marks, pre: true });
       });
       return;
     }
