@@ -3,6 +3,7 @@
 import { describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { caretToEnd, useBrowserAndHost } from './harness';
+import { inSession, roots, row } from './shell-fixtures';
 import { openWriting, savedText, storedInPage, storedOnDisk, type FixtureNode } from './writing-page';
 
 const env = useBrowserAndHost();
@@ -284,6 +285,36 @@ describe('paste and copy', () => {
     );
     await page.context().close();
   });
+});
+
+describe('drop', () => {
+  test('a Binder item dropped on the page is not text: the document stays as it was', () =>
+    inSession(
+      env.browser,
+      {
+        seed: {
+          top: roots([
+            [
+              'ch',
+              'folder',
+              [
+                ['a', 'text', [], { title: 'Arrival' }],
+                ['item7', 'text', [], { title: 'Bargain' }],
+              ],
+            ],
+          ]),
+          selected: 'a',
+          texts: { a: '<p>one two</p>' },
+        },
+      },
+      async ({ page }) => {
+        const text = page.locator('.ProseMirror p');
+        await text.waitFor();
+        await row(page, 'Bargain').dragTo(text);
+        await page.waitForTimeout(2 * SAVE_PAUSE_MS);
+        expect(await page.locator('.ProseMirror').innerHTML()).toBe('<p>one two</p>');
+      },
+    ));
 });
 
 describe('saving', () => {
