@@ -66,16 +66,26 @@ describe('a project.json that is not a project', () => {
     ['null', 'null'],
     ['nodes a list', '{"nodes":[{"id":"a1"}],"top":["a1"],"draftId":"a1"}'],
     ['nodes a string', '{"nodes":"a1","draftId":"a1"}'],
+    ['no nodes', '{}'],
   ])('%s: the sample opens, nothing is written, and keeping a project keeps the file aside', async (_, text) => {
     const fs = new FakeFs();
     fs.files.set(META, text);
     await start(fs);
     expect([app.ready, app.hasProject, app.welcomeOpen, app.meta!.title]).toEqual([true, false, true, 'The Salt Road']);
     expect(fs.calls.filter((c) => c.op !== 'read' && c.op !== 'exists')).toEqual([]);
+    // The writer is told, rather than meeting the sample as on a first start.
+    expect(app.notice).toBe(
+      'The project’s file projects/main/project.json could not be read, so the program started with the sample. Nothing is deleted: before another project is saved there, the old one is kept aside, its name followed by “.unreadable-” and the time.',
+    );
     await keepSample();
     expect(fs.files.get(`${META}.unreadable-${NOW}`)).toBe(text);
     expectOnlyInsideProjectFolder(fs);
   });
+});
+
+test('a first start, with no project.json, says nothing of one', async () => {
+  await start(new FakeFs());
+  expect([app.welcomeOpen, app.notice]).toEqual([true, '']);
 });
 
 describe('a backup opened while project.json could not be read', () => {

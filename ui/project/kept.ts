@@ -1,10 +1,20 @@
 /** The words that tell the writer which records could not be read and where their files are kept. */
 import type { ProjectMeta } from './records';
-import type { KeptRecord } from './stores/store';
+import { META_PATH } from './paths';
+import type { KeptRecord, StoreKind } from './stores/store';
 import { nodeIn } from './tree';
 
 // Beyond this many, the records are named in one sentence rather than one each.
 const NAMED_ONE_BY_ONE = 3;
+
+/** The words for a stored project that was there but could not be read, so that the sample shows. */
+export function unreadableProjectMessage(kind: StoreKind): string {
+  const what =
+    kind === 'disk'
+      ? `The project’s file ${META_PATH} could not be read`
+      : 'The project stored in this browser could not be read';
+  return `${what}, so the program started with the sample. Nothing is deleted: before another project is saved there, the old one is kept aside, its name followed by “.unreadable-” and the time.`;
+}
 
 /** One message for all the records that loading kept aside. */
 export function keptMessage(kept: readonly KeptRecord[], meta: ProjectMeta): string {

@@ -1,7 +1,7 @@
 /** Start-up, the leave guard, and the replacement of the whole project. */
 import { cleanContents, cleanSnaps, completeMeta } from './complete';
 import { cloneJson, define, hasEntry, isRecord, type Dict } from './dict';
-import { keptMessage } from './kept';
+import { keptMessage, unreadableProjectMessage } from './kept';
 import { adoptNodes } from './node-copies';
 import type { NodeId, Project, ProjectMeta, SnapshotEntry } from './records';
 import { sampleProject } from './sample';
@@ -65,6 +65,7 @@ export async function initProject(open: () => Promise<ProjectStore> = openProjec
     installProject(sample.meta, sample.contents, {});
     app.hasProject = false;
     app.welcomeOpen = true;
+    if (store.projectUnreadable) app.notice = unreadableProjectMessage(store.kind);
   }
   app.ready = true;
   performance.mark('larkpage:ready');

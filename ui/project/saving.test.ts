@@ -65,6 +65,7 @@ describe('start-up', () => {
     await initProject(async () => ({
       kind: 'local',
       loadProject: () => Promise.reject(new Error('denied')),
+      projectUnreadable: false,
       saveMeta: async () => {},
       saveContent: async () => {},
       deleteContent: async () => {},

@@ -58,6 +58,7 @@ export class DiskProjectStore implements ProjectStore {
   readonly #known = new Map<string, string | null>();
 
   readonly #opened: number;
+  #projectUnreadable = false;
 
   constructor(fs: HostFs, now: () => number = Date.now) {
     this.#fs = fs;
@@ -65,10 +66,17 @@ export class DiskProjectStore implements ProjectStore {
     this.#opened = now();
   }
 
+  get projectUnreadable(): boolean {
+    return this.#projectUnreadable;
+  }
+
   async loadProject(progress?: (done: number, total: number) => void): Promise<LoadedProject | null> {
     const read = await this.#read(META_PATH);
     const meta = read.found === 'json' ? read.value : null;
-    if (!isRecord(meta) || !isRecord(meta.nodes)) return null;
+    if (!isRecord(meta) || !isRecord(meta.nodes)) {
+      this.#projectUnreadable = read.found !== 'none';
+      return null;
+    }
     const kept: KeptRecord[] = [];
     // A meta that had to be mended is kept as it was read; the mended one is written over it later.
     if (completeMeta(meta as unknown as ProjectMeta))

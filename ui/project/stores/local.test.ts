@@ -57,14 +57,18 @@ describe('LocalProjectStore', () => {
     await expect(store.saveSnaps('a', [])).rejects.toThrow(STORAGE_FULL);
   });
 
-  test('a stored meta without nodes comes back with empty texts', async () => {
+  test('a stored meta without nodes comes back with empty texts, and counts as unreadable', async () => {
     const storage = new MemoryStorage();
     storage.map.set('vazad:proj-main', '{"title":"x"}');
-    expect(await new LocalProjectStore(() => storage).loadProject()).toEqual({
+    const store = new LocalProjectStore(() => storage);
+    expect(await store.loadProject()).toEqual({
       meta: { title: 'x' },
       contents: {},
       snaps: {},
     });
+    expect(store.projectUnreadable).toBe(true);
+    const empty = new LocalProjectStore(() => new MemoryStorage());
+    expect([await empty.loadProject(), empty.projectUnreadable]).toEqual([null, false]);
   });
 
   test('an unreadable stored meta is kept aside before it is replaced', async () => {
@@ -75,6 +79,7 @@ describe('LocalProjectStore', () => {
       () => 77,
     );
     expect(await store.loadProject()).toBeNull();
+    expect(store.projectUnreadable).toBe(true);
     await store.saveMeta(blankProject().meta);
     expect(storage.getItem('vazad:proj-main.unreadable-77')).toBe('{broken');
   });

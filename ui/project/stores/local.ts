@@ -32,6 +32,10 @@ export class LocalProjectStore implements ProjectStore {
     this.#now = now;
   }
 
+  get projectUnreadable(): boolean {
+    return this.#metaWasUnreadable;
+  }
+
   async loadProject(): Promise<LoadedProject | null> {
     const meta = this.#read(META_KEY_LOCAL);
     this.#metaWasUnreadable = !isRecord(meta) || !isRecord(meta.nodes) ? this.#raw(META_KEY_LOCAL) !== null : false;

@@ -30,6 +30,8 @@ export interface ProjectStore {
    * `progress`, when given, hears how many of its documents are read, of how many.
    */
   loadProject(progress?: (done: number, total: number) => void): Promise<LoadedProject | null>;
+  /** After `loadProject`: a stored project was there but could not be read (it is kept until replaced). */
+  readonly projectUnreadable: boolean;
   /** Stores the meta; the caller hands over a self-contained copy. */
   saveMeta(meta: ProjectMeta): Promise<void>;
   /** Stores a node's text. */
