@@ -262,3 +262,34 @@ describe('Ctrl S', () => {
       expect(await page.evaluate(() => (window as { __stopped?: boolean }).__stopped)).toBe(true);
     }));
 });
+
+describe('window shortcuts', () => {
+  // The Binder's name field and row menu keep their keys from the row, not from the window.
+  test.each<[string, (page: Page) => Promise<void>]>([
+    [
+      'the Binder’s name field',
+      async (page) => {
+        await row(page, 'Morning').dblclick();
+        await tree(page).getByRole('textbox', { name: 'Name' }).waitFor();
+      },
+    ],
+    [
+      'a Binder row menu',
+      async (page) => {
+        await page.getByRole('button', { name: 'Actions for Morning' }).click();
+        await page.getByRole('menuitem', { name: 'Duplicate' }).waitFor();
+        await expect.poll(() => page.evaluate(() => document.activeElement?.textContent)).toBe('Rename');
+      },
+    ],
+  ])('act with the focus in %s', (_, focusThere) =>
+    withSession(async ({ page }) => {
+      const view = () =>
+        page.getByRole('tablist', { name: 'View' }).getByRole('tab', { selected: true }).getAttribute('aria-label');
+      await focusThere(page);
+      await page.keyboard.press('Alt+2');
+      await expect.poll(view).toBe('Cards');
+      await page.keyboard.press('Control+k');
+      await palette(page).waitFor();
+    }),
+  );
+});
