@@ -1,5 +1,7 @@
 import { describe, expect, test } from 'vitest';
+import { app, updateNode } from '../project';
 import { newNode, type BinderNode, type ProjectMeta } from '../project/records';
+import { installSmallTree, resetModel } from '../project/testing';
 import { searchProject, SEARCH_LIMIT } from './search';
 
 type Tree = [id: string, type: BinderNode['type'], children?: Tree[], fields?: Partial<BinderNode>];
@@ -122,4 +124,19 @@ describe('project search', () => {
     expect(searchProject(meta, texts, 'old words')).toEqual([]);
     expect(searchProject(meta, texts, 'new words').map((r) => r.id)).toEqual(['Pans']);
   });
+
+  // An item changed in memory is read through the live state, the same object at every change.
+  test.each(['title', 'synopsis', 'notes'] as const)(
+    'an item’s %s, changed again and again, is searched as it is now',
+    (field) => {
+      resetModel();
+      const { s1 } = installSmallTree();
+      const found = (q: string) => searchProject(app.meta!, app.contents, q).map((r) => r.id);
+      for (const word of ['Alpha', 'Beta', 'Gamma']) {
+        updateNode(s1, { [field]: word });
+        expect(found(word)).toEqual([s1]);
+      }
+      expect(found('beta')).toEqual([]);
+    },
+  );
 });

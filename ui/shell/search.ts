@@ -26,6 +26,8 @@ const BEFORE = 30;
 const AFTER = 50;
 
 interface LowerFields {
+  /** The fields as they were lower-cased. */
+  from: readonly [title: string, synopsis: string, notes: string];
   title: string;
   synopsis: string;
   notes: string;
@@ -38,17 +40,20 @@ interface TextCache {
   plainLower?: string;
 }
 
-// Plain node copies live until their node changes, so the lower-cased fields go with them.
+// Kept per node object; a changed node is read through the live state, the same object at every
+// change, so the fields are checked against what was lower-cased.
 const lowerFields = new WeakMap<BinderNode, LowerFields>();
 const texts = new Map<NodeId, TextCache>();
 
 function fieldsOf(node: BinderNode): LowerFields {
   let fields = lowerFields.get(node);
-  if (!fields) {
+  const { title, synopsis, notes } = node;
+  if (!fields || fields.from[0] !== title || fields.from[1] !== synopsis || fields.from[2] !== notes) {
     fields = {
-      title: node.title.toLowerCase(),
-      synopsis: node.synopsis.toLowerCase(),
-      notes: node.notes.toLowerCase(),
+      from: [title, synopsis, notes],
+      title: title.toLowerCase(),
+      synopsis: synopsis.toLowerCase(),
+      notes: notes.toLowerCase(),
     };
     lowerFields.set(node, fields);
   }
