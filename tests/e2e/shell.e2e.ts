@@ -367,3 +367,34 @@ describe('focus mode and view keys', () => {
     }),
   );
 });
+
+describe('dialogs over a backdrop', () => {
+  // Selecting a field's text with the pointer often ends outside the dialog.
+  test.each<[string, (page: Page) => Promise<void>, string]>([
+    ['Compile', (page) => page.getByRole('button', { name: 'Compile', exact: true }).click(), 'Your name'],
+    [
+      'Go to document or run a command',
+      (page) => page.keyboard.press('Control+k'),
+      'Jump to a document or run a command',
+    ],
+  ])(
+    '%s stays open when a press inside it is let go on the backdrop, and closes on a click there',
+    (name, open, placeholder) =>
+      withSession({}, async ({ page }) => {
+        await keep(page);
+        await open(page);
+        const dialog = page.getByRole('dialog', { name });
+        const field = dialog.getByPlaceholder(placeholder);
+        await field.fill('Mara Quell');
+        const box = (await field.boundingBox())!;
+        await page.mouse.move(box.x + box.width - 4, box.y + box.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(4, box.y + box.height / 2, { steps: 4 });
+        await page.mouse.up();
+        expect(await dialog.isVisible()).toBe(true);
+        expect(await field.inputValue()).toBe('Mara Quell');
+        await page.mouse.click(4, 4);
+        await dialog.waitFor({ state: 'detached' });
+      }),
+  );
+});

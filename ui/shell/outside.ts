@@ -19,3 +19,24 @@ export function watchOutsideClicks(win: Window = window): () => void {
   win.addEventListener('click', onClick);
   return () => win.removeEventListener('click', onClick);
 }
+
+/**
+ * The handlers of a dialog's backdrop: a click closes the dialog only when it was pressed on the
+ * backdrop as well. A press inside the dialog let go outside it (selecting a field's text) makes a
+ * click on the backdrop too, and must not close the dialog.
+ */
+export function backdropHandlers(close: () => void): {
+  onpointerdown: (event: PointerEvent) => void;
+  onclick: (event: MouseEvent) => void;
+} {
+  let pressed = false;
+  return {
+    onpointerdown: (event) => {
+      pressed = event.target === event.currentTarget;
+    },
+    onclick: (event) => {
+      if (pressed && event.target === event.currentTarget) close();
+      pressed = false;
+    },
+  };
+}
