@@ -292,4 +292,16 @@ describe('window shortcuts', () => {
       await palette(page).waitFor();
     }),
   );
+
+  test('Alt N while a Binder row’s name is being typed keeps that name and names the new document next', () =>
+    withSession(async ({ page }) => {
+      await row(page, 'Morning').dblclick();
+      await tree(page).getByRole('textbox', { name: 'Name' }).fill('Dawn');
+      await page.keyboard.press('Alt+n');
+      await expect.poll(() => row(page, 'Untitled').count()).toBe(1);
+      expect(await row(page, 'Dawn').count()).toBe(1);
+      await expect
+        .poll(() => page.evaluate(() => (document.activeElement as HTMLInputElement | null)?.value))
+        .toBe('Untitled');
+    }));
 });

@@ -20,11 +20,25 @@ export function handleGlobalKey(event: KeyboardEvent): boolean {
   else if (ctrl && key === 's') void saveEverything();
   else if (event.key === 'Escape' && app.compose) setFocusMode(false);
   else if (alt && Object.hasOwn(VIEW_KEYS, event.code)) chooseView(VIEW_KEYS[event.code]);
-  else if (alt && event.code === 'KeyN') addNode('text');
+  else if (alt && event.code === 'KeyN') newDocument();
   else if (alt && event.code === 'KeyF') setFocusMode();
   else acted = false;
   if (acted) event.preventDefault();
   return acted;
+}
+
+/** Marks a field whose edit is committed when it loses the focus (a Binder row's name field). */
+const COMMITS_ON_BLUR = 'data-commits-on-blur';
+
+/**
+ * Alt N: a new document, which takes the selection and the Binder's name field. A field that
+ * commits on losing the focus gives it up first, so its edit is kept as a click on the Binder's
+ * "Document" button would keep it, rather than lost to the new row.
+ */
+function newDocument(): void {
+  const focused = globalThis.document?.activeElement as HTMLElement | null | undefined;
+  if (focused?.hasAttribute(COMMITS_ON_BLUR)) focused.blur();
+  addNode('text');
 }
 
 /** Attaches the listener to the window; returns the teardown. */
