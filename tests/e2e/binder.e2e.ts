@@ -357,6 +357,22 @@ describe('drag and drop', () => {
     }));
 });
 
+describe('a row dragged out of the tree', () => {
+  // The row's id travels as plain text, which the page would take in as text dropped on it.
+  test('and dropped on the page puts nothing there and moves nothing', () =>
+    withBinder(async ({ page }) => {
+      const editor = page.locator('.ProseMirror').first();
+      await editor.waitFor();
+      const before = await editor.textContent();
+      const rows = await shownRows(page);
+      await row(page, 's3').locator('.line').dragTo(editor);
+      await page.waitForTimeout(300);
+      expect(await editor.textContent()).toBe(before);
+      expect(await shownRows(page)).toEqual(rows);
+      expect(await tree(page).locator('.line.dragging').count()).toBe(0);
+    }));
+});
+
 describe('foot buttons', () => {
   test('"Document" lands after a selected document in rename mode; "Folder" into a collapsed folder leaves it collapsed', () =>
     withBinder(async (s) => {

@@ -67,3 +67,28 @@ export function dropOn(row: BinderRow, event: DragEvent): void {
   const { target, index } = dropPlace(row, hint.pos);
   if (moveNode(dragged, target, index) && hint.pos === 'inside') shell.expanded.set(row.id, true);
 }
+
+/** Marks the Binder's tree: the one place a dragged row may be dropped. */
+const BINDER_TREE = 'data-binder-tree';
+
+/**
+ * Refuses a dragged row anywhere outside the tree. A row carries its id as plain text, and the
+ * page, the title or a field would take that as text dropped in and write the id into it.
+ * Listens on the whole window, before anything under it; returns the teardown.
+ */
+export function refuseStrayDrops(win: Window = window): () => void {
+  const refuse = (event: DragEvent) => {
+    if (shell.drag === null) return;
+    if (event.target instanceof Element && event.target.closest(`[${BINDER_TREE}]`)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'none';
+    if (event.type === 'drop') endDrag();
+  };
+  win.addEventListener('dragover', refuse, true);
+  win.addEventListener('drop', refuse, true);
+  return () => {
+    win.removeEventListener('dragover', refuse, true);
+    win.removeEventListener('drop', refuse, true);
+  };
+}
