@@ -74,16 +74,19 @@ describe('delivery', () => {
   test('the four families load from the asset table', async () => {
     const { context, page } = await openApp(env.browser, env.host);
     const loaded = await page.evaluate(async () => {
+      // A face is found only where one of its rules covers the text: "әң" is Cyrillic Extended.
       const faces = [
-        '400 16px Newsreader',
-        'italic 400 16px Newsreader',
-        '600 16px "Hanken Grotesk"',
-        '400 16px "JetBrains Mono"',
-        '400 16px "Courier Prime"',
+        ['400 16px Newsreader', 'Aá'],
+        ['italic 400 16px Newsreader', 'Aá'],
+        ['600 16px "Hanken Grotesk"', 'Aá'],
+        ['400 16px "JetBrains Mono"', 'Aá'],
+        ['400 16px "Courier Prime"', 'Aá'],
+        ['400 16px "Hanken Grotesk"', 'әң'],
+        ['400 16px "JetBrains Mono"', 'әң'],
       ];
-      return Promise.all(faces.map(async (f) => (await document.fonts.load(f, 'Aá')).length > 0));
+      return Promise.all(faces.map(async ([f, text]) => (await document.fonts.load(f, text)).length > 0));
     });
-    expect(loaded).toEqual([true, true, true, true, true]);
+    expect(loaded).toEqual([true, true, true, true, true, true, true]);
     await context.close();
   });
 });

@@ -23,7 +23,7 @@ const shipped = [
   [
     'Hanken Grotesk',
     'hanken-grotesk',
-    ['latin', 'latin-ext', 'vietnamese'],
+    ['latin', 'latin-ext', 'vietnamese', 'cyrillic-ext'],
     [
       [400, 'normal'],
       [500, 'normal'],
@@ -35,7 +35,7 @@ const shipped = [
   [
     'JetBrains Mono',
     'jetbrains-mono',
-    ['latin', 'latin-ext', 'greek', 'cyrillic', 'vietnamese'],
+    ['latin', 'latin-ext', 'greek', 'cyrillic', 'cyrillic-ext', 'vietnamese'],
     [
       [400, 'normal'],
       [600, 'normal'],
@@ -76,7 +76,7 @@ const faceName = (rule: Rule) =>
 
 test('every source is a package file that exists on disk, declared in its own format', () => {
   const sources = rules.flatMap((r) => r.sources);
-  expect(sources).toHaveLength(64);
+  expect(sources).toHaveLength(76);
   for (const { url, format } of sources) {
     expect(existsSync(resolve(modules, url)), url).toBe(true);
     expect(url.endsWith(`.${format}`), `${url} as ${format}`).toBe(true);
