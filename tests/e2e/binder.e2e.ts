@@ -371,6 +371,19 @@ describe('a row dragged out of the tree', () => {
       expect(await shownRows(page)).toEqual(rows);
       expect(await tree(page).locator('.line.dragging').count()).toBe(0);
     }));
+
+  // WebKitGTK may send no dragend for a drop refused outside the tree.
+  test('and let go without a dragend is no longer drawn as dragged once the pointer moves', () =>
+    withBinder(async ({ page }) => {
+      await page.evaluate(() => {
+        const line = document.querySelector('[role="treeitem"][aria-label="s3"] > .line')!;
+        line.dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: new DataTransfer() }));
+      });
+      await expect.poll(() => tree(page).locator('.line.dragging').count()).toBe(1);
+      await page.mouse.move(400, 300);
+      await page.mouse.move(420, 320);
+      await expect.poll(() => tree(page).locator('.line.dragging').count()).toBe(0);
+    }));
 });
 
 describe('foot buttons', () => {
