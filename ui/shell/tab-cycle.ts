@@ -22,9 +22,17 @@ function isGroupedRadio(el: HTMLElement): el is HTMLInputElement {
   return el instanceof HTMLInputElement && el.type === 'radio' && el.name !== '';
 }
 
+/**
+ * The Tab key, with or without Shift. WebKitGTK names Shift with Tab (the X key ISO_Left_Tab) by
+ * no key value at all, so the key's place decides there.
+ */
+function isTab(event: KeyboardEvent): boolean {
+  return event.key === 'Tab' || (event.code === 'Tab' && event.key === 'Unidentified');
+}
+
 /** Moves focus for a Tab key inside root; true when it did (the key's default is then to be stopped). */
 export function cycleTab(root: HTMLElement, event: KeyboardEvent): boolean {
-  if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return false;
+  if (!isTab(event) || event.ctrlKey || event.altKey || event.metaKey) return false;
   const list = tabCandidates(root);
   if (list.length === 0) return false;
   const at = list.indexOf(document.activeElement as HTMLElement);
