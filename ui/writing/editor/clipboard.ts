@@ -1,14 +1,12 @@
 /**
  * Copying and dragging out of an editor: the HTML on the clipboard is the stored format's
- * canonical form (with the engine's slice marker added by the engine), a selection dragged
- * into another of our editors moves: the source deletes it shortly after the drop, and a Binder
- * item dropped on the text is refused.
+ * canonical form (with the engine's slice marker added by the engine), and a selection dragged
+ * into another of our editors moves: the source deletes it shortly after the drop.
  */
 import { Extension } from '@tiptap/core';
 import type { Fragment } from '@tiptap/pm/model';
 import { Plugin, PluginKey } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
-import { shell } from '../../shell/shell-state.svelte';
 import { serializeFragment } from '../serialise';
 
 /** How long after a drop the source editor deletes what was dragged out of it. */
@@ -45,12 +43,7 @@ export const ClipboardRules = Extension.create({
               if (dragSource === view) dragSource = null;
               return false;
             },
-            drop: (view, event) => {
-              // A Binder item carries its id as plain text; dropped on the page it must not become words.
-              if (shell.drag !== null) {
-                event.preventDefault();
-                return true;
-              }
+            drop: (view) => {
               const source = dragSource;
               if (!source || source === view) return false;
               dragSource = null;
