@@ -23,17 +23,22 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** The small tree on disk, then opened in this window and, as read then, in another one. */
+async function openedTwice() {
+  const fs = new FakeFs();
+  useStore(await openDiskStore(fs));
+  const t = installSmallTree();
+  await saveAll();
+  resetModel();
+  await initProject(async () => openDiskStore(fs));
+  const other = await openDiskStore(fs);
+  const theirs = (await other.loadProject())!;
+  return { fs, t, other, theirs };
+}
+
 describe('another window changed the project', () => {
   test('this window stops saving, says why, and reloading keeps every text typed here', async () => {
-    // The project on disk, then opened in this window and in another one.
-    const fs = new FakeFs();
-    useStore(await openDiskStore(fs));
-    const t = installSmallTree();
-    await saveAll();
-    resetModel();
-    await initProject(async () => openDiskStore(fs));
-    const other = await openDiskStore(fs);
-    const theirs = (await other.loadProject())!;
+    const { fs, t, other, theirs } = await openedTwice();
 
     // There: a scene added to Ch2 and S1 rewritten.
     const meta = theirs.meta as ProjectMeta;
@@ -78,14 +83,9 @@ describe('another window changed the project', () => {
 
 describe('reloading after the other window changed the meta', () => {
   test('keeps each field changed here that the other window left alone, and new items with words only in the meta', async () => {
-    const fs = new FakeFs();
-    useStore(await openDiskStore(fs));
-    const t = installSmallTree();
-    await saveAll();
-    resetModel();
-    await initProject(async () => openDiskStore(fs));
-    const other = await openDiskStore(fs);
-    const theirs = (await other.loadProject())!.meta as ProjectMeta;
+    const opened = await openedTwice();
+    const { fs, t, other } = opened;
+    const theirs = opened.theirs.meta as ProjectMeta;
 
     // There: another selection, S2 renamed and notes on R1.
     theirs.ui = { selected: t.s2 };

@@ -13,6 +13,7 @@ import {
   UNDO_GROUP_MS,
 } from './history';
 import { Shorthand } from './shorthand';
+import { typeKeys } from './testing';
 import { SmartTypography } from './typography';
 
 let editor: Editor | null = null;
@@ -74,14 +75,7 @@ function typedInOneBurst(keys: string): Editor {
     content: '',
     enableInputRules: ['smartTypography', 'shorthand'],
   });
-  const view = editor.view;
-  for (const ch of keys) {
-    const { from, to } = view.state.selection;
-    const handled = view.someProp('handleTextInput', (f) =>
-      f(view, from, to, ch, () => view.state.tr.insertText(ch, from, to)),
-    );
-    if (!handled) view.dispatch(view.state.tr.insertText(ch, from, to));
-  }
+  typeKeys(editor, keys);
   return editor;
 }
 

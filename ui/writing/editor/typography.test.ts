@@ -4,6 +4,7 @@ import { Editor } from '@tiptap/core';
 import { serializeDoc } from '../serialise';
 import { writingExtensions } from '../schema';
 import { Shorthand } from './shorthand';
+import { typeKeys } from './testing';
 import { SmartTypography, TYPOGRAPHY_RULES } from './typography';
 
 let editor: Editor | null = null;
@@ -19,15 +20,8 @@ function typed(keys: string, content = ''): Editor {
     content,
     enableInputRules: ['smartTypography', 'shorthand'],
   });
-  const view = editor.view;
   editor.commands.focus('end');
-  for (const ch of keys) {
-    const { from, to } = view.state.selection;
-    const handled = view.someProp('handleTextInput', (f) =>
-      f(view, from, to, ch, () => view.state.tr.insertText(ch, from, to)),
-    );
-    if (!handled) view.dispatch(view.state.tr.insertText(ch, from, to));
-  }
+  typeKeys(editor, keys);
   return editor;
 }
 
