@@ -219,18 +219,22 @@ describe('drag and drop', () => {
         cards[0].dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: data }));
         const over = new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data });
         cards[2].dispatchEvent(over);
-        const header = new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data });
-        document.querySelector('main header')!.dispatchEvent(header);
-        const tree = new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data });
-        document.querySelector('[role="treeitem"] .line')!.dispatchEvent(tree);
+        const onCard = over.defaultPrevented;
+        // Elsewhere the drag is taken and told that nothing may be dropped there.
+        const refused = (at: Element) => {
+          at.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data }));
+          return data.dropEffect;
+        };
+        const onHeader = refused(document.querySelector('main header')!);
+        const onTree = refused(document.querySelector('[role="treeitem"] .line')!);
         return new Promise<string[]>((done) =>
           requestAnimationFrame(() => {
             const out = [
               cards[0].className.includes('dragging'),
               cards[2].className.includes('target'),
-              over.defaultPrevented,
-              header.defaultPrevented,
-              tree.defaultPrevented,
+              onCard,
+              onHeader,
+              onTree,
             ];
             cards[0].dispatchEvent(new DragEvent('dragend', { bubbles: true, dataTransfer: data }));
             requestAnimationFrame(() =>
@@ -239,7 +243,30 @@ describe('drag and drop', () => {
           }),
         );
       });
-      expect(marks).toEqual(['true', 'true', 'true', 'false', 'false', '0']);
+      expect(marks).toEqual(['true', 'true', 'true', 'none', 'none', '0']);
+    }));
+
+  // A card's id travels as plain text, which a text field takes in as text dropped on it
+  // (WebKitGTK does, Chromium only where the drop's effect allows it): the drop is cancelled.
+  test('a card let go on a field outside the board is refused there, and the drag ends', () =>
+    withCards(async ({ page }) => {
+      const before = await cardTitles(page);
+      const outcome = await page.evaluate(() => {
+        const data = new DataTransfer();
+        document
+          .querySelector('li.card')!
+          .dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: data }));
+        const notes = document.getElementById('insp-notes')!;
+        const drop = new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data });
+        notes.dispatchEvent(drop);
+        return new Promise<string[]>((done) =>
+          requestAnimationFrame(() =>
+            done([String(drop.defaultPrevented), String(document.querySelectorAll('li.card.dragging').length)]),
+          ),
+        );
+      });
+      expect(outcome).toEqual(['true', '0']);
+      expect(await cardTitles(page)).toEqual(before);
     }));
 
   test('text dragged out of a card’s title or synopsis is not a card: no card is marked or moved', () =>

@@ -1,5 +1,6 @@
 /** Drag and drop of Binder rows: the hint while over a row, and the move on a drop. */
 import { canMove, moveNode } from '../../project';
+import { guardItemDrags, markItemDrag } from '../../views/item-drags';
 import type { BinderRow } from './binder-rows';
 import { dropPlace, dropPosition } from './drop';
 import { shell, type DropPos } from '../shell-state.svelte';
@@ -10,11 +11,7 @@ const ROW_TYPE = 'application/x-larkpage-row';
 /** Starts dragging a row's item: only a move is allowed, and the id travels as plain text. */
 export function startDrag(row: BinderRow, event: DragEvent): void {
   shell.drag = row.id;
-  if (event.dataTransfer) {
-    event.dataTransfer.effectAllowed = 'move';
-    event.dataTransfer.setData('text/plain', row.id);
-    event.dataTransfer.setData(ROW_TYPE, row.id);
-  }
+  if (event.dataTransfer) markItemDrag(event.dataTransfer, ROW_TYPE, row.id);
 }
 
 function setHint(id: string, pos: DropPos): void {
@@ -72,38 +69,7 @@ export function dropOn(row: BinderRow, event: DragEvent): void {
   if (moveNode(dragged, target, index) && hint.pos === 'inside') shell.expanded.set(row.id, true);
 }
 
-/** Marks the Binder's tree: the one place a dragged row may be dropped. */
-const BINDER_TREE = 'data-binder-tree';
-
-/**
- * Refuses a dragged row anywhere outside the tree. A row carries its id as plain text, and the
- * page, the title or a field would take that as text dropped in and write the id into it.
- * A row is known by its drag data rather than by `drag`, which a drag that the web view never
- * ends (WebKitGTK may send no dragend for a refused drop) would leave set, refusing every drop.
- * Listens on the whole window, before anything under it; returns the teardown.
- */
+/** Refuses a dragged row anywhere outside the Binder's tree (marked `data-binder-tree`); returns the teardown. */
 export function refuseStrayDrops(win: Window = window): () => void {
-  const refuse = (event: DragEvent) => {
-    if (!event.dataTransfer?.types.includes(ROW_TYPE)) return;
-    if (event.target instanceof Element && event.target.closest(`[${BINDER_TREE}]`)) return;
-    event.preventDefault();
-    event.stopPropagation();
-    event.dataTransfer.dropEffect = 'none';
-    if (event.type === 'drop') endDrag();
-  };
-  // No pointer event comes while a drag is on: one that comes means the drag is over, and a row
-  // still marked as dragged (its dragend never came) is let go.
-  const over = (event: PointerEvent) => {
-    if (shell.drag !== null && (event.type === 'pointerdown' || event.buttons === 0)) endDrag();
-  };
-  win.addEventListener('dragover', refuse, true);
-  win.addEventListener('drop', refuse, true);
-  win.addEventListener('pointerdown', over, true);
-  win.addEventListener('pointermove', over, true);
-  return () => {
-    win.removeEventListener('dragover', refuse, true);
-    win.removeEventListener('drop', refuse, true);
-    win.removeEventListener('pointerdown', over, true);
-    win.removeEventListener('pointermove', over, true);
-  };
+  return guardItemDrags(ROW_TYPE, '[data-binder-tree]', { active: () => shell.drag !== null, end: endDrag }, win);
 }
