@@ -228,6 +228,10 @@ Result<Reply> FsService::write_text_file(const Invocation& call) const {
   } else if (!create->value_or(true)) {
     mode.creation = os::Creation::kMustExist;
   }
+  // A chosen file may be the writer's only copy (last week's backup, picked to be replaced): a
+  // write that fails midway must not cut it. The page saves the folder's own files through a
+  // temporary of its own.
+  if (at->place.chosen) mode.overwrite = os::Overwrite::kReplace;
   if (auto written = os::write_file(at->place, *bytes, mode, faults_); !written) {
     return fail(
         transfer_failed("failed to write bytes to file at path:", at->path, written.error()));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -345,12 +346,128 @@ Result<void, std::error_code> remove_tree(int at, const std::string& name) {
   return {};
 }
 
+// All of `bytes` at the file's position.
+std::optional<std::error_code> write_all(const Fd& fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+bool lacks_space(const std::error_code& code) {
+  return code == std::errc::no_space_on_device || code.value() == EDQUOT;
+}
+
+// A hidden name beside `name` for the new file of a replacement; O_EXCL settles a clash.
+std::optional<std::string> temporary_name(const std::string& name) {
+  std::array<std::uint8_t, 6> random{};
+  if (!random_bytes(random)) return std::nullopt;
+  constexpr std::size_t kKept = 200;  // of the name's bytes, so that the whole stays in NAME_MAX
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(1, '.');
+  out.append(name, 0, kKept);
+  out += '.';
+  for (const std::uint8_t byte : random) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  out += ".tmp";
+  return out;
+}
+
+// The open file that a replacement writes, under a temporary name in the target's folder.
+struct Temporary {
+  Fd fd;
+  std::string name;
+};
+
+// A new file beside `at` with the old file's owner and mode. nullopt where that cannot be (a
+// folder that takes no new file, an owner this user may not give): the write goes in place.
+std::optional<Result<Temporary, std::error_code>> make_temporary(const Place& at,
+                                                                 const struct stat& old) {
+  constexpr int kTries = 4;
+  for (int i = 0; i < kTries; ++i) {
+    std::optional<std::string> name = temporary_name(at.name);
+    if (!name) return std::nullopt;
+    Fd fd(::openat(at.folder.get(), name->c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid()) {
+      if (errno == EEXIST) continue;
+      // NOTE: on a full disk the in-place write would cut the old file and then fail.
+      if (lacks_space(last_error())) return fail_with(last_error());
+      return std::nullopt;
+    }
+    struct stat made {};
+    // The owner first: a change of owner clears the set-id bits that the mode then restores.
+    const bool owned = ::fstat(fd.get(), &made) == 0 &&
+                       ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                        ::fchown(fd.get(), old.st_uid, old.st_gid) == 0);
+    if (!owned || ::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+      fd.reset();
+      ::unlinkat(at.folder.get(), name->c_str(), 0);
+      return std::nullopt;
+    }
+    return Temporary{std::move(fd), std::move(*name)};
+  }
+  return std::nullopt;
+}
+
+// Replaces the regular file at `at` whole (see Overwrite::kReplace); nullopt when it is to be
+// written in place instead. Anything other than one writable regular file there (nothing, a
+// link, a folder) is left to the in-place write, which answers it as it always has.
+std::optional<Result<void, FileError>> replace_whole(const Place& at, std::string_view bytes,
+                                                     WriteFaults* faults) {
+  const int folder = at.folder.get();
+  struct stat old {};
+  if (::fstatat(folder, at.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode)) {
+    return std::nullopt;
+  }
+  {
+    // Only a file this user may write is replaced, as only such a file is written in place.
+    // O_NONBLOCK: a pipe swapped in meanwhile does not hang the probe.
+    Fd probe(::openat(folder, at.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!probe.valid() || ::fstat(probe.get(), &old) != 0 || !S_ISREG(old.st_mode) ||
+        old.st_nlink > 1) {
+      return std::nullopt;
+    }
+  }
+  auto made = make_temporary(at, old);
+  if (!made) return std::nullopt;
+  if (!*made) return fail_with(FileError{FileStep::kData, made->error()});
+  Temporary temporary = std::move(*made).value();
+
+  const auto failed = [&](std::error_code code) {
+    temporary.fd.reset();
+    ::unlinkat(folder, temporary.name.c_str(), 0);
+    return fail_with(FileError{FileStep::kData, code});
+  };
+  if (auto error = write_all(temporary.fd, bytes)) return failed(*error);
+  if (auto error = sync_data(temporary.fd, faults)) return failed(*error);
+  if (!temporary.fd.close()) return failed(last_error());
+  if (::renameat(folder, temporary.name.c_str(), folder, at.name.c_str()) != 0) {
+    return failed(last_error());
+  }
+  // The name now holds the whole new file; only its durability is in doubt.
+  if (!sync_folder(at.folder)) return fail_with(FileError{FileStep::kData, last_error()});
+  return Result<void, FileError>{};
+}
+
 }  // namespace
 
 Result<void, FileError> write_file(const Place& at, std::string_view bytes, WriteMode mode,
                                    WriteFaults* faults) {
   if (auto injected = fault(faults, WriteFaults::Stage::kStart)) {
     return fail_with(FileError{FileStep::kData, *injected});
+  }
+  if (mode.overwrite == Overwrite::kReplace && mode.start == WriteStart::kTruncate &&
+      mode.creation != Creation::kCreateNew) {
+    if (auto replaced = replace_whole(at, bytes, faults)) return std::move(*replaced);
   }
   int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
   flags |= mode.start == WriteStart::kAppend ? O_APPEND : O_TRUNC;
@@ -369,15 +486,7 @@ Result<void, FileError> write_file(const Place& at, std::string_view bytes, Writ
     if (!existed) ::unlinkat(folder, name, 0);
     return fail_with(FileError{FileStep::kData, code});
   };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(last_error());
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (auto error = write_all(fd, bytes)) return failed(*error);
   if (auto error = sync_data(fd, faults)) return failed(*error);
   // NOTE: a close can report a failed deferred write (NFS, quota); it must not be lost.
   if (!fd.close()) return failed(last_error());

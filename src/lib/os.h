@@ -53,6 +53,7 @@ struct Place {
   Fd folder;
   std::string name;      // "." when the place is the folder itself
   bool is_root = false;  // the folder resolved below, itself
+  bool chosen = false;   // a file the user chose, outside the folder (see place_of)
 };
 
 // The folder that paths are resolved below: as given, and with its links followed.
@@ -97,10 +98,16 @@ struct FileError {
 
 enum class WriteStart { kTruncate, kAppend };
 enum class Creation { kCreate, kMustExist, kCreateNew };
+// How a truncating write meets an existing regular file: cut and written over, or replaced by a
+// new file beside it (same mode and owner) that is renamed over it once whole, so that the name
+// holds the old bytes or all the new ones. kReplace writes in place where the folder takes no
+// new file or the file has a second name (hard link) that must keep seeing it.
+enum class Overwrite { kInPlace, kReplace };
 
 struct WriteMode {
   WriteStart start = WriteStart::kTruncate;
   Creation creation = Creation::kCreate;
+  Overwrite overwrite = Overwrite::kInPlace;
 };
 
 // Faults a test injects into the writes below: a write or rename that takes one fails with the
@@ -122,8 +129,8 @@ class WriteFaults {
 };
 
 // Writes `bytes` to the file and makes them durable (data synced) before answering; a failed write,
-// sync or close is reported, and a file that the failed write created is removed again. An injected
-// fault is a failed write (FileStep::kData).
+// sync or close is reported, and a file that the failed write created is removed again, as is the
+// new file of a replacement. An injected fault is a failed write (FileStep::kData).
 [[nodiscard]] Result<void, FileError> write_file(const Place& at, std::string_view bytes,
                                                  WriteMode mode, WriteFaults* faults = nullptr);
 

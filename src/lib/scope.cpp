@@ -78,6 +78,7 @@ Result<os::Place, PlaceError> Scope::locate(const fs::path& joined, os::Follow f
       if (!relative && std::find(files_.begin(), files_.end(), *real) != files_.end()) {
         auto place = os::place_of(*real);
         if (!place) return fail_with(PlaceError{false, place.error()});
+        place->chosen = true;
         return std::move(place).value();
       }
     }

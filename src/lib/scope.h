@@ -42,7 +42,8 @@ class Scope {
 
   // Where a command on `joined` acts, when the scope allows it. A path in the folder is resolved
   // below the folder's open descriptor, so that a link swapped in after the check cannot lead
-  // the command outside. `make_folders`: folders missing on the way are created.
+  // the command outside. `make_folders`: folders missing on the way are created. A file in the
+  // scope only as a save-dialog answer is marked os::Place::chosen.
   [[nodiscard]] Result<os::Place, PlaceError> locate(const std::filesystem::path& joined,
                                                      os::Follow follow,
                                                      bool make_folders = false) const;

@@ -1,7 +1,12 @@
 // The file service: each command's success and failure texts, and the scope around it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -262,6 +267,201 @@ TEST_F(FileService, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryBehind) {
   expect_ok(write("projects/main/project.json.tmp", text));
   expect_ok(rename("projects/main/project.json.tmp", "projects/main/project.json"));
   EXPECT_EQ(read_all(data_ / "projects/main/project.json"), text);
+}
+
+// ---- a file chosen in the save dialog -------------------------------------------------------
+
+constexpr uid_t kNobody = 65534;
+
+class ChosenFile : public FileService {
+ protected:
+  // `file` chosen in the save dialog, as an export asks for it.
+  void choose(const fs::path& file) {
+    invoke("plugin:dialog|save", {{"options", json::object()}});
+    platform_.answer(file);
+    ASSERT_EQ(last_answer().status(), "ok") << last_answer().body();
+  }
+  // The names in `folder`: a replacement leaves no temporary behind, whether it failed or not.
+  static std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  static struct stat stat_of(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info;
+  }
+};
+
+struct OverwriteCase {
+  const char* name;
+  bool chosen;  // chosen in the save dialog, else in the data folder
+  bool append;
+  bool sync_fails;   // the new bytes cannot be made durable
+  bool second_name;  // the file has a hard link in another folder
+  std::string after;
+  bool same_file;  // written in place: the same inode
+};
+
+class Overwrites : public ChosenFile, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(Overwrites, LeaveTheOldBytesOrAllTheNewWithTheFilesModeAndOwner) {
+  const OverwriteCase& c = GetParam();
+  const fs::path folder = (c.chosen ? outside_ : data_) / "exports";
+  const fs::path file = folder / "The Salt Road backup.json";
+  write_all(file, "old");
+  fs::permissions(file, fs::perms(0640));
+  // The writer's own file, written by a program that runs as root: the owner must stay theirs.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  }
+  if (c.second_name) fs::create_hard_link(file, outside_ / "linked.json");
+  const struct stat before = stat_of(file);
+  if (c.chosen) choose(file);
+
+  if (c.sync_fails) faults_.fail_next(1, std::errc::io_error, os::WriteFaults::Stage::kSync);
+  const json options = {{"append", c.append}};
+  const testing::Answer answer = c.chosen ? write(file.string(), "new", options)
+                                          : write("exports/The Salt Road backup.json", "new",
+                                                  {{"baseDir", 14}, {"append", c.append}});
+  if (c.sync_fails) {
+    expect_error(answer, "failed to write bytes to file at path: " + file.string() +
+                             " with error: " + std::make_error_code(std::errc::io_error).message());
+  } else {
+    expect_ok(answer);
+  }
+
+  EXPECT_EQ(read_all(file), c.after);
+  if (c.second_name) {
+    EXPECT_EQ(read_all(outside_ / "linked.json"), c.after);
+  }
+  const struct stat after = stat_of(file);
+  EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"The Salt Road backup.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Overwrites,
+                         ::testing::Values(OverwriteCase{"ChosenIsReplacedWhole", true, false,
+                                                         false, false, "new", false},
+                                           OverwriteCase{"ChosenKeepsItsBytesWhenTheWriteFails",
+                                                         true, false, true, false, "old", true},
+                                           OverwriteCase{"ChosenIsAppendedInPlace", true, true,
+                                                         false, false, "oldnew", true},
+                                           OverwriteCase{"ChosenWithASecondNameIsWrittenInPlace",
+                                                         true, false, false, true, "new", true},
+                                           OverwriteCase{"DataFolderFileIsWrittenInPlace", false,
+                                                         false, false, false, "new", true},
+                                           OverwriteCase{"DataFolderFileIsAppendedInPlace", false,
+                                                         true, false, false, "oldnew", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// For the file system, an unprivileged user while it lives: the tests run as root, whom no
+// permission stops. setfsuid acts on this thread alone, the one that serves the request.
+class AsNobody {
+ public:
+  AsNobody() : uid_(::setfsuid(kNobody)), gid_(::setfsgid(kNobody)) {}
+  ~AsNobody() {
+    ::setfsgid(gid_);
+    ::setfsuid(uid_);
+  }
+  AsNobody(const AsNobody&) = delete;
+  AsNobody& operator=(const AsNobody&) = delete;
+
+ private:
+  int uid_;
+  int gid_;
+};
+
+struct PermissionCase {
+  const char* name;
+  fs::perms folder;
+  fs::perms file;
+  std::string error;  // after "with error: ", or "" when the write succeeds
+  std::string after;
+};
+
+class Permissions : public ChosenFile, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(Permissions, DecideAsTheyDoForAWriteInPlace) {
+  const PermissionCase& c = GetParam();
+  fs::permissions(temp_.root(), fs::perms(0755));
+  fs::permissions(outside_, fs::perms(0755));
+  const fs::path folder = outside_ / "exports";
+  const fs::path file = folder / "book.html";
+  write_all(file, "old");
+  const struct stat before = stat_of(file);
+  choose(file);
+  fs::permissions(file, c.file);
+  fs::permissions(folder, c.folder);
+
+  testing::Answer answer;
+  {
+    const AsNobody nobody;
+    answer = write(file.string(), "new", json::object());
+  }
+  fs::permissions(folder, fs::perms(0755));
+  if (c.error.empty()) {
+    expect_ok(answer);
+  } else {
+    expect_error(answer,
+                 "failed to open file at path: " + file.string() + " with error: " + c.error);
+  }
+  EXPECT_EQ(read_all(file), c.after);
+  EXPECT_EQ(stat_of(file).st_ino, before.st_ino);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"book.html"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Permissions,
+    ::testing::Values(PermissionCase{"AFolderThatTakesNoNewFileGetsTheWriteInPlace",
+                                     fs::perms(0555), fs::perms(0666), "", "new"},
+                      PermissionCase{"AFileThatMayNotBeWrittenIsNotReplacedEither", fs::perms(0777),
+                                     fs::perms(0444), "Permission denied", "old"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A real full disk under a chosen file: a small tmpfs filled to the last byte (root only).
+TEST_F(ChosenFile, AFullDiskKeepsTheOldBytesAndLeavesNoTemporaryBehind) {
+  const fs::path disk = outside_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const fs::path file = disk / "backup.json";
+  write_all(file, "old");
+  choose(file);
+  {
+    os::Fd filler(::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(filler.valid());
+    // Whole pages, then whatever a partly filled page still takes.
+    const std::string block(4096, 'f');
+    while (::write(filler.get(), block.data(), block.size()) > 0) {
+    }
+    while (::write(filler.get(), block.data(), 1) > 0) {
+    }
+  }
+
+  const std::string text(20000, 'w');
+  expect_error(write(file.string(), text, json::object()),
+               "failed to write bytes to file at path: " + file.string() +
+                   " with error: " + std::make_error_code(std::errc::no_space_on_device).message());
+  EXPECT_EQ(read_all(file), "old");
+  std::vector<std::string> names = names_in(disk);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"backup.json", "filler"}));
+
+  fs::remove(disk / "filler");
+  expect_ok(write(file.string(), text, json::object()));
+  EXPECT_EQ(read_all(file), text);
 }
 
 TEST_F(FileService, RemoveTakesFilesAndEmptyFoldersAndFullOnesOnlyWhenRecursive) {
