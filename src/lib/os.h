@@ -53,7 +53,7 @@ struct Place {
   Fd folder;
   std::string name;      // "." when the place is the folder itself
   bool is_root = false;  // the folder resolved below, itself
-  bool chosen = false;   // a file the user chose, outside the folder (see place_of)
+  bool chosen = false;   // in the scope only as a save-dialog answer (Scope::locate)
 };
 
 // The folder that paths are resolved below: as given, and with its links followed.
@@ -100,8 +100,9 @@ enum class WriteStart { kTruncate, kAppend };
 enum class Creation { kCreate, kMustExist, kCreateNew };
 // How a truncating write meets an existing regular file: cut and written over, or replaced by a
 // new file beside it (same mode and owner) that is renamed over it once whole, so that the name
-// holds the old bytes or all the new ones. kReplace writes in place where the folder takes no
-// new file or the file has a second name (hard link) that must keep seeing it.
+// holds the old bytes or all the new ones. kReplace still writes in place where the folder takes
+// no new file, the file's owner cannot be given to one, or the file has a second name (a hard
+// link) that must see the new bytes too.
 enum class Overwrite { kInPlace, kReplace };
 
 struct WriteMode {

@@ -395,6 +395,10 @@ TEST_P(Permissions, DecideAsTheyDoForAWriteInPlace) {
   const fs::path folder = outside_ / "exports";
   const fs::path file = folder / "book.html";
   write_all(file, "old");
+  // The user's own file, so that its owner alone does not keep it from being replaced.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+  }
   const struct stat before = stat_of(file);
   choose(file);
   fs::permissions(file, c.file);
