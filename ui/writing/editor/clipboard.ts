@@ -1,7 +1,8 @@
 /**
  * Copying and dragging out of an editor: the HTML on the clipboard is the stored format's
  * canonical form (with the engine's slice marker added by the engine), and a selection dragged
- * into another of our editors moves: the source deletes it shortly after the drop.
+ * into another of our editors moves: the source deletes it shortly after the drop, once the
+ * drop has put it in.
  */
 import { Extension } from '@tiptap/core';
 import type { Fragment } from '@tiptap/pm/model';
@@ -47,7 +48,10 @@ export const ClipboardRules = Extension.create({
               const source = dragSource;
               if (!source || source === view) return false;
               dragSource = null;
+              const before = view.state.doc;
               setTimeout(() => {
+                // Only a drop that put the text in moves it: one that inserted nothing leaves it where it was.
+                if (view.isDestroyed || view.state.doc === before) return;
                 if (source.isDestroyed || source.state.selection.empty) return;
                 source.dispatch(source.state.tr.deleteSelection().setMeta('uiEvent', 'drag-move'));
               }, DRAG_MOVE_DELAY_MS);
