@@ -137,6 +137,13 @@ describe('renaming in place', () => {
         ]),
       ).toEqual([true, 0, 2]);
       await page.keyboard.type('  Opening  ');
+      // The Enter that ends an input method's composition leaves the name being typed.
+      await page.evaluate(() =>
+        document.activeElement!.dispatchEvent(
+          new KeyboardEvent('keydown', { key: 'Enter', isComposing: true, bubbles: true, cancelable: true }),
+        ),
+      );
+      expect(await page.evaluate(() => document.activeElement?.tagName)).toBe('INPUT');
       await page.keyboard.press('Enter');
       expect(await focusedRow(page)).toBe('Opening');
       await page.keyboard.press('F2');

@@ -194,6 +194,20 @@ describe('the palette', () => {
       expect(await palette(page).textContent()).toContain('Nothing matches “zzq”.');
       await query(page).press('Enter');
       expect(await palette(page).isVisible()).toBe(true);
+      // Keys that end an input method's composition are the composition's: no entry runs, nothing closes.
+      await query(page).fill('outl');
+      for (const key of ['Enter', 'Escape'])
+        await query(page).evaluate(
+          (input, key) =>
+            input.dispatchEvent(
+              new KeyboardEvent('keydown', { key, isComposing: true, bubbles: true, cancelable: true }),
+            ),
+          key,
+        );
+      expect([
+        await palette(page).isVisible(),
+        await page.getByRole('tab', { name: 'Outline' }).getAttribute('aria-selected'),
+      ]).toEqual([true, 'false']);
     }));
 
   test('commands run after the palette has closed: the backup chooser opens, Search project text focuses the Binder’s field', () =>
